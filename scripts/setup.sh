@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# One-stop set-up on Debian 12: installs what the build, the tests and the editor need (only what
+# is missing), the interface fonts, then configures and builds.
+#   scripts/setup.sh [debug|release] [cmake build targets...]
+# Safe to run again; a second run only rebuilds what changed.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+config=${1:-debug}
+shift || true
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+packages=(
+    build-essential cmake ninja-build ccache pkg-config
+    juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev
+    libebur128-dev libflac-dev libx11-dev
+    xvfb xauth x11-utils libgl1-mesa-dri
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# npm fetches the fonts; some images ship it with their own Node.js build.
+command -v npm >/dev/null || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The console asks the platform for these two families by name; the plug-in carries no font data.
+fontdir=/usr/local/share/fonts/truetype/orvane
+if [ ! -f "$fontdir/IBMPlexMono-Bold.ttf" ] || [ ! -f "$fontdir/Archivo-Bold.ttf" ]; then
+    echo "setup: installing the IBM Plex Mono and Archivo fonts"
+    tmp=$(mktemp -d)
+    (cd "$tmp" && npm pack --silent @expo-google-fonts/ibm-plex-mono @expo-google-fonts/archivo >/dev/null)
+    for t in "$tmp"/*.tgz; do tar -xzf "$t" -C "$tmp"; mv "$tmp/package" "$tmp/$(basename "$t" .tgz)"; done
+    "${sudo_cmd[@]}" mkdir -p "$fontdir"
+    # Static faces only: the regular, medium, semi-bold and bold cuts the console uses.
+    for f in $(find "$tmp" -name 'IBMPlexMono_*.ttf' -o -name 'Archivo_*.ttf' | grep -v -i italic); do
+        base=$(basename "$f" .ttf)           # e.g. IBMPlexMono_700Bold
+        family=${base%%_*}
+        style=${base#*_}; style=${style#[0-9][0-9][0-9]}
+        "${sudo_cmd[@]}" cp "$f" "$fontdir/$family-$style.ttf"
+    done
+    rm -rf "$tmp"
+    command -v fc-cache >/dev/null && "${sudo_cmd[@]}" fc-cache -f "$fontdir" >/dev/null || true
+fi
+
+case "$config" in
+    debug)   build="$root/build";          type=Debug ;;
+    release) build="$root/build-release";  type=Release ;;
+    *) echo "setup: unknown configuration '$config' (debug or release)" >&2; exit 2 ;;
+esac
+
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$type >/dev/null
+fi
+# Builds from several shells share one tree; take turns.
+exec 9>"$build.lock"
+flock 9
+if [ $# -gt 0 ]; then
+    cmake --build "$build" --target "$@"
+else
+    cmake --build "$build"
+fi
