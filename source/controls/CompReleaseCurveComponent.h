@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class OrvaneProcessor;
+
+// How the Radi-Dizodi program-dependent release time runs from steady to percussive material,
+// with the compressor's current operating point.
+class CompReleaseCurveComponent : public juce::Component
+{
+public:
+    explicit CompReleaseCurveComponent (OrvaneProcessor& processor);
+
+    void paint (juce::Graphics& g) override;
+
+    // The release law at the current settings and published compressor memories.
+    struct ReleaseModel
+    {
+        bool applies = false; // false for Clean or with Motion at zero: no curve is drawn
+        double delayMs = 0, averageMs = 0, motionE = 0, fastEff = 0, slowEff = 0, grMemory = 0;
+        double releaseMs (double crest) const;
+    };
+
+    ReleaseModel currentModel() const;
+    double currentCrest() const; // published crest, clamped to 0..1
+
+    static const char* const notApplicableText;
+
+    OrvaneProcessor& processor;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CompReleaseCurveComponent)
+};
