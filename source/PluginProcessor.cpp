@@ -1,0 +1,302 @@
+#include "PluginProcessor.h"
+#include "PluginProcessorParameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int oversamplingFactor = 4;
+constexpr double ringLookaheadMs = 72.0;
+constexpr int ringExtraSamples = 2048;
+constexpr int bypassLineSize = 32768; // > 20 ms at 4 x 384 kHz, a power of two for masking
+constexpr float silenceDb = -90.0f;
+
+float levelDb (double x) noexcept
+{
+    return x > 1.0e-6 ? static_cast<float> (20.0 * std::log10 (x)) : silenceDb;
+}
+
+float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+} // namespace
+
+OrvaneProcessor::OrvaneProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "zav-orvane-state", createLayout()),
+      oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true)
+{
+    parameters = std::make_unique<ParameterPointers> (apvts);
+    bypassParameter = apvts.getRawParameterValue ("zav-bypass");
+}
+
+OrvaneProcessor::~OrvaneProcessor() = default;
+
+const juce::String OrvaneProcessor::getName() const { return "Orvane"; }
+
+void OrvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    hostSampleRate = sampleRate;
+    // Chain drive: reset the chain state here.
+
+    preparedBlockSize = std::max (maximumExpectedSamplesPerBlock, 1);
+    oversampling.reset();
+    oversampling.initProcessing (static_cast<size_t> (preparedBlockSize));
+
+    ringDelay = static_cast<std::int32_t> (sampleRate * oversamplingFactor * ringLookaheadMs / 1000.0) + ringExtraSamples;
+    resizeRingBuffer();
+
+    bypassLeft.assign (bypassLineSize, 0.0f);
+    bypassRight.assign (bypassLineSize, 0.0f);
+    bypassWrite = 0;
+
+    reportedLatency = -1;
+    updateReportedLatency (buildChainParams());
+}
+
+void OrvaneProcessor::releaseResources() {}
+
+int OrvaneProcessor::limiterLookaheadSamples (const zav::orvane::ChainParams& params) const noexcept
+{
+    if (! params.limiter.lookaheadEnabled)
+        return 0;
+    const double ms = std::clamp (params.limiter.lookaheadMs, 0.0, 20.0);
+    return static_cast<int> (std::round (hostSampleRate * oversamplingFactor * ms / 1000.0));
+}
+
+void OrvaneProcessor::updateReportedLatency (const zav::orvane::ChainParams& params)
+{
+    const double delayed = static_cast<double> (limiterLookaheadSamples (params) + ringDelay) / oversamplingFactor;
+    const auto latency = static_cast<std::int32_t> (std::round (delayed))
+                         + static_cast<std::int32_t> (std::round (oversampling.getLatencyInSamples()));
+    if (latency != reportedLatency)
+    {
+        reportedLatency = latency;
+        setLatencySamples (latency);
+    }
+}
+
+void OrvaneProcessor::resizeRingBuffer()
+{
+    const auto size = static_cast<size_t> (3 * ringDelay + 8192);
+    ringLeft.assign (size, 0.0f);
+    ringRight.assign (size, 0.0f);
+    ringWriteCount = 0;
+    ringBase = 0;
+}
+
+void OrvaneProcessor::compactRingBufferIfNeeded() noexcept
+{
+    const auto capacity = static_cast<std::int64_t> (ringLeft.size());
+    const auto used = ringWriteCount - ringBase;
+    if (used <= 2 * capacity / 3)
+        return;
+
+    const auto newBase = std::max (ringBase, ringWriteCount - ringDelay - 1024);
+    if (newBase <= ringBase)
+        return;
+
+    const auto keep = static_cast<size_t> (ringWriteCount - newBase);
+    const auto from = static_cast<size_t> (newBase - ringBase);
+    std::memmove (ringLeft.data(), ringLeft.data() + from, keep * sizeof (float));
+    std::memmove (ringRight.data(), ringRight.data() + from, keep * sizeof (float));
+    ringBase = newBase;
+}
+
+void OrvaneProcessor::writeRingPair (float left, float right)
+{
+    compactRingBufferIfNeeded();
+    auto used = ringWriteCount - ringBase;
+    if (used >= static_cast<std::int64_t> (ringLeft.size()))
+    {
+        resizeRingBuffer();
+        used = 0;
+    }
+    ringLeft[static_cast<size_t> (used)] = left;
+    ringRight[static_cast<size_t> (used)] = right;
+    ++ringWriteCount;
+}
+
+void OrvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processAudio (buffer, false);
+}
+
+void OrvaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The host's own bypass must keep the reported timing, exactly like "zav-bypass".
+    processAudio (buffer, true);
+}
+
+void OrvaneProcessor::processAudio (juce::AudioBuffer<float>& buffer, bool forceBypass) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    if (buffer.getNumChannels() < 2 || numSamples == 0)
+        return;
+
+    if (preparedBlockSize == 0) // a host that never prepared us: size everything now, once
+        prepareToPlay (getSampleRate() > 0.0 ? getSampleRate() : hostSampleRate, numSamples);
+
+    const auto params = buildChainParams();
+    updateReportedLatency (params);
+    const bool bypassed = forceBypass || bypassParameter->load (std::memory_order_relaxed) > 0.5f;
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+    BlockAccumulators acc;
+
+    // The oversampler is sized for the announced block; anything larger goes through in pieces.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const int n = std::min (preparedBlockSize, numSamples - start);
+        processChunk (left + start, right + start, n, params, bypassed, acc);
+    }
+
+    publishMeters (acc);
+}
+
+void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
+                                    const zav::orvane::ChainParams& params, bool bypassed,
+                                    BlockAccumulators& acc) noexcept
+{
+    // A NaN or infinity must not reach the filters: it would stay in their memories for good.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = finiteOrZero (left[i]);
+        right[i] = finiteOrZero (right[i]);
+    }
+
+    float* channels[] = { left, right };
+    juce::dsp::AudioBlock<float> hostBlock (channels, 2, static_cast<size_t> (numSamples));
+    auto up = oversampling.processSamplesUp (hostBlock);
+    float* upL = up.getChannelPointer (0);
+    float* upR = up.getChannelPointer (1);
+    const int n = static_cast<int> (up.getNumSamples());
+
+    // Chain drive: build the block's chain coefficients here (also when bypassed).
+
+    const int lookahead = limiterLookaheadSamples (params);
+    const int bypassDelay = oversamplingFactor
+                                * static_cast<int> (std::round (static_cast<double> (ringDelay + lookahead) / oversamplingFactor));
+    const int bypassRingDelay = std::min (bypassDelay, static_cast<int> (ringDelay));
+    const int bypassLineDelay = bypassDelay - bypassRingDelay;
+    constexpr int mask = bypassLineSize - 1;
+
+    for (int k = 0; k < n; ++k)
+    {
+        const float inL = finiteOrZero (upL[k]);
+        const float inR = finiteOrZero (upR[k]);
+        acc.inputPeak = std::max ({ acc.inputPeak, std::abs (inL), std::abs (inR) });
+
+        const auto w = ringWriteCount;
+        writeRingPair (inL, inR);
+
+        const auto readAbs = w - ringDelay;
+        double dL = 0.0, dR = 0.0;
+        std::int64_t p = -1;
+        if (readAbs >= 0 && readAbs >= ringBase)
+        {
+            p = readAbs - ringBase;
+            dL = ringLeft[static_cast<size_t> (p)];
+            dR = ringRight[static_cast<size_t> (p)];
+        }
+        bypassLeft[static_cast<size_t> (bypassWrite)] = static_cast<float> (dL);
+        bypassRight[static_cast<size_t> (bypassWrite)] = static_cast<float> (dR);
+        bypassWrite = (bypassWrite + 1) & mask;
+
+        if (p < 0)
+        {
+            upL[k] = 0.0f;
+            upR[k] = 0.0f;
+            continue;
+        }
+
+        if (bypassed)
+        {
+            double bL = 0.0, bR = 0.0;
+            if (bypassLineDelay > 0)
+            {
+                const int at = (bypassWrite - 1 - bypassLineDelay) & mask;
+                bL = bypassLeft[static_cast<size_t> (at)];
+                bR = bypassRight[static_cast<size_t> (at)];
+            }
+            else
+            {
+                const auto abs = w - bypassRingDelay;
+                if (abs >= ringBase)
+                {
+                    bL = ringLeft[static_cast<size_t> (abs - ringBase)];
+                    bR = ringRight[static_cast<size_t> (abs - ringBase)];
+                }
+            }
+            upL[k] = static_cast<float> (bL);
+            upR[k] = static_cast<float> (bR);
+            acc.sumLL += bL * bL;
+            acc.sumRR += bR * bR;
+            acc.sumLR += bL * bR;
+            continue;
+        }
+
+        // Chain drive: the chain processes (dL, dR) read from ring position p. Until then the pair
+        // passes through the limiter's lookahead delay only.
+        const int at = (bypassWrite - 1 - lookahead) & mask;
+        const double oL = bypassLeft[static_cast<size_t> (at)];
+        const double oR = bypassRight[static_cast<size_t> (at)];
+        upL[k] = static_cast<float> (oL);
+        upR[k] = static_cast<float> (oR);
+        acc.sumLL += oL * oL;
+        acc.sumRR += oR * oR;
+        acc.sumLR += oL * oR;
+    }
+
+    oversampling.processSamplesDown (hostBlock);
+}
+
+void OrvaneProcessor::publishMeters (const BlockAccumulators& acc) noexcept
+{
+    meterInputDb.store (levelDb (acc.inputPeak), std::memory_order_relaxed);
+    const double correlation = acc.sumLR / std::sqrt (std::max (acc.sumLL * acc.sumRR, 1.0e-12));
+    meterCorrelation.store (static_cast<float> (std::clamp (correlation, -1.0, 1.0)), std::memory_order_relaxed);
+
+    if (! acc.chainRan)
+        return;
+    meterRiderGainDb.store (static_cast<float> (acc.lastRiderGainDb), std::memory_order_relaxed);
+    meterCompGainDb.store (static_cast<float> (acc.lastCompGainDb), std::memory_order_relaxed);
+    meterOutputDb.store (levelDb (acc.outputPeak), std::memory_order_relaxed);
+    meterOutputLeftDb.store (levelDb (acc.leftPeak), std::memory_order_relaxed);
+    meterOutputRightDb.store (levelDb (acc.rightPeak), std::memory_order_relaxed);
+    // Chain drive: limiter gain and the three compressor memories.
+}
+
+double OrvaneProcessor::getTailLengthSeconds() const { return 0.0; }
+bool OrvaneProcessor::acceptsMidi() const { return false; }
+bool OrvaneProcessor::producesMidi() const { return false; }
+bool OrvaneProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* OrvaneProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool OrvaneProcessor::hasEditor() const { return true; }
+
+int OrvaneProcessor::getNumPrograms() { return 1; }
+int OrvaneProcessor::getCurrentProgram() { return 0; }
+void OrvaneProcessor::setCurrentProgram (int) {}
+// Hosts and validators reject a program without a name.
+const juce::String OrvaneProcessor::getProgramName (int) { return "Default"; }
+void OrvaneProcessor::changeProgramName (int, const juce::String&) {}
+
+bool OrvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
+           && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OrvaneProcessor();
+}

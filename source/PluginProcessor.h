@@ -1,0 +1,121 @@
+#pragma once
+
+#include "chain/ChainParams.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class OrvaneProcessor : public juce::AudioProcessor
+{
+public:
+    OrvaneProcessor();
+    ~OrvaneProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+    zav::orvane::ChainParams buildChainParams() const;
+
+    int getUiScalePercent() const;
+    void setUiScalePercent (int percent);
+    juce::String getLastSeenVersion() const;
+    void setLastSeenVersion (const juce::String& version);
+
+    /** Lookahead delay in oversampled samples (after prepareToPlay). */
+    int getRingDelay() const noexcept { return ringDelay; }
+    /** The limiter's lookahead length in oversampled samples for these settings at the prepared rate. */
+    int limiterLookaheadSamples (const zav::orvane::ChainParams& params) const noexcept;
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    std::atomic<float> meterRiderGainDb { 0.0f };
+    std::atomic<float> meterCompGainDb { 0.0f };
+    std::atomic<float> meterLimiterGainDb { 0.0f };
+    std::atomic<float> meterOutputDb { -90.0f };
+    std::atomic<float> meterOutputLeftDb { -90.0f };
+    std::atomic<float> meterOutputRightDb { -90.0f };
+    std::atomic<float> meterInputDb { -90.0f };
+    std::atomic<float> meterCorrelation { 1.0f };
+    std::atomic<float> meterCompProgramMemory { 0.0f };
+    std::atomic<float> meterCompGrMemory { 0.0f };
+    std::atomic<float> meterCompCrest { 0.0f };
+
+    static constexpr const char* versionString = "0.8.2";
+    static constexpr int numParameters = 83;
+    /** Highest host rate the lookahead reservations are sized for. */
+    static constexpr double maxSupportedHostRate = 384000.0;
+
+private:
+    // Per-call sums; a host block larger than announced is processed in chunks that share them.
+    struct BlockAccumulators
+    {
+        float inputPeak = 0.0f;
+        double sumLL = 0.0, sumRR = 0.0, sumLR = 0.0;
+        double outputPeak = 0.0;
+        float leftPeak = 0.0f, rightPeak = 0.0f;
+        bool chainRan = false;
+        double lastRiderGainDb = 0.0, lastCompGainDb = 0.0;
+    };
+
+    void processAudio (juce::AudioBuffer<float>& buffer, bool forceBypass) noexcept;
+    void processChunk (float* left, float* right, int numSamples, const zav::orvane::ChainParams& params,
+                       bool bypassed, BlockAccumulators& acc) noexcept;
+    void publishMeters (const BlockAccumulators& acc) noexcept;
+
+    void resizeRingBuffer();
+    void compactRingBufferIfNeeded() noexcept;
+    void updateReportedLatency (const zav::orvane::ChainParams& params);
+    void writeRingPair (float left, float right);
+    void cacheParameterPointers();
+
+    double hostSampleRate = 44100.0;
+    juce::dsp::Oversampling<float> oversampling;
+    std::vector<float> ringLeft, ringRight;
+    std::int64_t ringWriteCount = 0;
+    std::int64_t ringBase = 0;
+    std::int32_t ringDelay = 0;
+    std::int32_t reportedLatency = 0;
+
+    // Bypass must line up with the processed path, which the limiter delays by its lookahead on top
+    // of the ring: bypassed pairs pass through this line, always fed so bypass can engage at once.
+    std::vector<float> bypassLeft, bypassRight;
+    int bypassWrite = 0;
+
+    int preparedBlockSize = 0;
+
+    struct ParameterPointers;
+    std::unique_ptr<ParameterPointers> parameters;
+    std::atomic<float>* bypassParameter = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneProcessor)
+};
