@@ -1,10 +1,90 @@
 #include "chain/Preamp.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zav::orvane
 {
-PreampCoeffs makePreampCoeffs (const PreampParams&, double) noexcept { return {}; }
+namespace
+{
+constexpr double pi = 3.141592653589793;
+constexpr double dcCornerHz = 7.0;
+constexpr double limitLevel = 31.622776601683793; // +30 dBFS
+constexpr double limitKnee = 0.7;                 // share of limitLevel where the bend starts
 
-double preampProcess (double x, PreampChannelState&, const PreampParams&, double, double) noexcept { return x; }
+// Ramps run on every call; false when the module has faded out and must leave the sample alone.
+inline bool advanceRamps (PreampChannelState& state, const PreampParams& params, double smoothing) noexcept
+{
+    state.enable += ((params.enabled ? 1.0 : 0.0) - state.enable) * smoothing;
+    state.mix += (std::clamp (params.mix, 0.0, 1.0) - state.mix) * smoothing;
+    return params.enabled || state.enable > 0.000001;
+}
 
-double preampProcess (double x, PreampChannelState&, const PreampParams&, double, const PreampCoeffs&) noexcept { return x; }
+inline double processActive (double x,
+                             PreampChannelState& state,
+                             const PreampCoeffs& coeffs) noexcept
+{
+    const double u = coeffs.driveGain * x;
+    const double e = std::tanh (u * coeffs.shapeD);
+    const double y = (e + 0.015 * coeffs.shapeI * (e * e)) / coeffs.shapeD;
+
+    double z = 0.0;
+
+    // Only a non-finite input gets here with a non-finite y; keeping it out of the DC blocker
+    // stops one bad sample from silencing the wet path for good.
+    if (std::isfinite (y))
+    {
+        z = y - state.dcIn + coeffs.dcPole * state.dcOut;
+        state.dcIn = y;
+        state.dcOut = z;
+
+        const double k = z / limitLevel;
+        const double absK = std::abs (k);
+
+        if (absK >= limitKnee)
+            z = std::copysign (limitLevel * (limitKnee + 0.3 * std::tanh ((absK - limitKnee) / 0.3)), k);
+    }
+
+    const double wet = coeffs.outGain * z;
+    const double m = x * (1.0 - state.mix) + state.mix * wet;
+    return x * (1.0 - state.enable) + state.enable * m;
+}
+} // namespace
+
+PreampCoeffs makePreampCoeffs (const PreampParams& params, double sampleRate) noexcept
+{
+    PreampCoeffs c;
+    const double d = std::clamp (params.driveDb, -18.0, 18.0);
+    const double amount = std::abs (d) / 18.0; // -18 dB drives the shape as hard as +18 dB
+    c.driveGain = std::pow (10.0, d / 20.0);
+    c.outGain = std::pow (10.0, std::clamp (params.outputDb, -18.0, 6.0) / 20.0);
+    c.shapeD = 0.038 * std::sqrt (1.0 + 1.05 * amount);
+    c.shapeI = 0.24 + 0.05 * amount;
+    c.dcPole = std::exp (-2.0 * pi * dcCornerHz / std::max (sampleRate, 1.0));
+    return c;
+}
+
+double preampProcess (double x,
+                      PreampChannelState& state,
+                      const PreampParams& params,
+                      double smoothing,
+                      double sampleRate) noexcept
+{
+    if (! advanceRamps (state, params, smoothing))
+        return x;
+
+    return processActive (x, state, makePreampCoeffs (params, sampleRate));
+}
+
+double preampProcess (double x,
+                      PreampChannelState& state,
+                      const PreampParams& params,
+                      double smoothing,
+                      const PreampCoeffs& coeffs) noexcept
+{
+    if (! advanceRamps (state, params, smoothing))
+        return x;
+
+    return processActive (x, state, coeffs);
+}
 } // namespace zav::orvane
