@@ -19,6 +19,19 @@ juce::Font monoFont (float height, bool bold);
 // Bold "Archivo" for the logo; the platform's default sans-serif (bold) where it is missing.
 juce::Font archivoFont (float height);
 
+// Fixed notation with plain ASCII signs, for text the user edits.
+juce::String plainFixed (double value, int decimals);
+
+// Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2), independent of the FPU mode.
+double roundHalfEven (double value);
+
+// The rectangle a 1 px outline is stroked on: moved half a pixel right and down and shrunk by
+// one pixel (never below 0), so the line lands on whole pixels.
+juce::Rectangle<float> outlineBounds (juce::Rectangle<float> bounds);
+
+// The middle dot used as a separator in captions.
+juce::String middleDot();
+
 // The family asked for when `preferred` is installed (case-insensitive match), else `fallback`.
 juce::String resolveFamily (const juce::String& preferred, const juce::String& fallback,
                             const juce::StringArray& installedFamilies);

@@ -1,0 +1,154 @@
+#include "CompReleaseCurveComponent.h"
+
+#include "Mfd.h"
+#include "PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int curveSteps = 128;
+constexpr double motionOffThreshold = 0.0001;
+const juce::Colour caption { 0xff4f7f9e };
+const juce::Colour accent { 0xff8fd8ff };
+const juce::Colour amber { 0xffffb648 };
+
+double rawValue (juce::AudioProcessorValueTreeState& apvts, const char* id, double fallback)
+{
+    if (auto* value = apvts.getRawParameterValue (id))
+        return value->load();
+    return fallback;
+}
+
+double finiteOr (double value, double fallback)
+{
+    return std::isfinite (value) ? value : fallback;
+}
+} // namespace
+
+const char* const CompReleaseCurveComponent::notApplicableText =
+    "Release-curve alleen voor Radi-Dizodi\n(Mode = Clean gebruikt een ander pad)";
+
+CompReleaseCurveComponent::CompReleaseCurveComponent (OrvaneProcessor& p) : processor (p)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+double CompReleaseCurveComponent::ReleaseModel::releaseMs (double crest) const
+{
+    return delayMs * (1.8 + grMemory) + averageMs * (0.34 + 0.2 * motionE) + 0.45 * crest * fastEff
+           + (1.0 - crest) * slowEff;
+}
+
+CompReleaseCurveComponent::ReleaseModel CompReleaseCurveComponent::currentModel() const
+{
+    auto& apvts = processor.apvts;
+    ReleaseModel model;
+
+    const auto architecture = (int) rawValue (apvts, "zav-comp-architecture", 1.0);
+    const double motion = rawValue (apvts, "zav-comp-motion", 0.62);
+    model.applies = architecture != 0 && motion > motionOffThreshold;
+
+    // The later circuits scale the program-dependent character up (II) or down (III).
+    const double scale = architecture == 2 ? 1.16 : (architecture == 3 ? 0.76 : 1.0);
+    model.motionE = juce::jlimit (0.0, 1.0, scale * motion);
+    const double tubeE = juce::jlimit (0.0, 1.0, scale * rawValue (apvts, "zav-comp-tube-dna", 0.34));
+
+    const double fast = rawValue (apvts, "zav-comp-release-fast-ms", 10.0);
+    const double slow = rawValue (apvts, "zav-comp-release-slow-ms", 250.0);
+    model.averageMs = rawValue (apvts, "zav-comp-average-ms", 50.0);
+    model.delayMs = rawValue (apvts, "zav-comp-release-delay-ms", 0.4);
+
+    const double programMemory = finiteOr (processor.meterCompProgramMemory.load(), 0.0);
+    model.grMemory = finiteOr (processor.meterCompGrMemory.load(), 0.0);
+
+    model.fastEff = std::max (fast * (1.0 + 0.4 * model.grMemory), 8.0);
+    model.slowEff = std::max (slow * (1.0 + 0.38 * programMemory + 0.18 * tubeE), model.fastEff + 20.0);
+    return model;
+}
+
+double CompReleaseCurveComponent::currentCrest() const
+{
+    return juce::jlimit (0.0, 1.0, finiteOr (processor.meterCompCrest.load(), 0.0));
+}
+
+void CompReleaseCurveComponent::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    g.setColour (juce::Colour (0xff02060c));
+    g.fillRoundedRectangle (bounds, 4.0f);
+
+    const auto model = currentModel();
+    if (! model.applies)
+    {
+        g.setColour (caption);
+        g.setFont (mfd::monoFont (11.0f, true));
+        g.drawFittedText (notApplicableText, getLocalBounds().reduced (10), juce::Justification::centred, 3);
+        return;
+    }
+
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    std::array<double, curveSteps + 1> samples;
+    double lo = 0.0, hi = 0.0;
+    for (int i = 0; i <= curveSteps; ++i)
+    {
+        samples[(size_t) i] = model.releaseMs ((double) i / curveSteps);
+        lo = i == 0 ? samples[0] : std::min (lo, samples[(size_t) i]);
+        hi = i == 0 ? samples[0] : std::max (hi, samples[(size_t) i]);
+    }
+
+    const double bottom = std::max (0.85 * lo, 1.0);
+    double top = 1.15 * hi;
+    if (! (top > bottom)) // keeps the log axis defined for any settings
+        top = bottom * 1.15;
+    const double logBottom = std::log (bottom);
+    const double logSpan = std::log (top) - logBottom;
+    const auto yFor = [h, logBottom, logSpan] (double ms)
+    { return (float) (1.0 - (std::log (std::max (ms, 1.0)) - logBottom) / logSpan) * h; };
+
+    g.setFont (mfd::monoFont (8.5f, true));
+    for (const int reference : { 10, 30, 100, 300, 1000, 3000 })
+    {
+        if (reference < bottom || reference > top)
+            continue;
+        const float y = yFor (reference);
+        g.setColour (accent.withAlpha (0.16f));
+        g.drawLine (0.0f, y, w, y, 1.0f);
+        g.drawText (juce::String (reference) + "ms", juce::Rectangle<int> (4, (int) (y - 11.0f), 60, 11),
+                    juce::Justification::centredLeft, false);
+    }
+
+    g.setColour (caption);
+    g.setFont (mfd::monoFont (9.0f, true));
+    const juce::Rectangle<float> captionArea (bounds.getX() + 6.0f, bounds.getY() + 3.0f,
+                                              juce::jmax (bounds.getWidth() - 12.0f, 0.0f),
+                                              juce::jmax (bounds.getHeight() - 6.0f, 0.0f));
+    g.drawText ("Constant", captionArea, juce::Justification::bottomLeft, true);
+    g.drawText ("Percussief", captionArea, juce::Justification::bottomRight, true);
+
+    juce::Path curve;
+    curve.preallocateSpace (3 * (curveSteps + 2));
+    for (int i = 0; i <= curveSteps; ++i)
+    {
+        const float x = (float) i / curveSteps * w;
+        const float y = yFor (samples[(size_t) i]);
+        if (i == 0)
+            curve.startNewSubPath (x, y);
+        else
+            curve.lineTo (x, y);
+    }
+    g.setColour (accent);
+    g.strokePath (curve, juce::PathStrokeType (2.0f));
+
+    const double crest = currentCrest();
+    const double release = model.releaseMs (crest);
+    const juce::Point<float> live (w * (float) crest, yFor (release));
+    g.setColour (amber);
+    g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (live));
+    g.setFont (mfd::monoFont (10.0f, true));
+    const int liveX = (int) live.x, liveY = (int) live.y;
+    g.drawText (mfd::plainFixed (release, 1) + " ms", juce::Rectangle<int> (liveX + 8, liveY - 14, 70, 14),
+                juce::Justification::centredLeft, false);
+}

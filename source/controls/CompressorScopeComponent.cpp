@@ -1,0 +1,108 @@
+#include "CompressorScopeComponent.h"
+
+#include "Mfd.h"
+#include "PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double floorDb = -60.0;
+constexpr double fullTintDb = 24.0;
+constexpr double tintThreshold = 0.02;
+} // namespace
+
+CompressorScopeComponent::CompressorScopeComponent (OrvaneProcessor& p) : processor (p)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+void CompressorScopeComponent::push (double inputLevelDb, double compGainDb)
+{
+    const int slot = ((writeIndex % historySize) + historySize) % historySize;
+    levelHistory[(size_t) slot] = inputLevelDb;
+    grHistory[(size_t) slot] = compGainDb;
+    writeIndex = (slot + 1) % historySize;
+}
+
+double CompressorScopeComponent::amplitudeFor (double levelDb)
+{
+    if (! (levelDb > floorDb)) // silence and non-finite readings sit on the centre line
+        return 0.0;
+    return std::min (std::pow (10.0, std::min (levelDb, 0.0) / 20.0), 1.0);
+}
+
+double CompressorScopeComponent::tintStrength (double grA, double grB)
+{
+    const double m = std::max (std::min (std::abs (grA) / fullTintDb, 1.0), std::min (std::abs (grB) / fullTintDb, 1.0));
+    return m > tintThreshold ? m : 0.0;
+}
+
+void CompressorScopeComponent::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    g.setColour (juce::Colour (0xff02060c));
+    g.fillRoundedRectangle (bounds, 4.0f);
+
+    const float x0 = bounds.getX() + 2.0f;
+    const float y0 = bounds.getY() + 2.0f;
+    const float innerW = juce::jmax (bounds.getWidth() - 4.0f, 0.0f);
+    const float innerH = juce::jmax (bounds.getHeight() - 4.0f, 0.0f);
+    const float half = innerH / 2.0f;
+    const float centre = y0 + half;
+
+    const int start = ((writeIndex % historySize) + historySize) % historySize;
+    std::array<float, historySize> xs, upper, lower;
+    std::array<double, historySize> gr;
+    for (int k = 0; k < historySize; ++k)
+    {
+        const auto slot = (size_t) ((start + k) % historySize);
+        const auto amp = (float) amplitudeFor (levelHistory[slot]);
+        xs[(size_t) k] = x0 + (float) k / (float) (historySize - 1) * innerW;
+        upper[(size_t) k] = centre - amp * half;
+        lower[(size_t) k] = centre + amp * half;
+        gr[(size_t) k] = grHistory[slot];
+    }
+
+    juce::Path envelope;
+    envelope.preallocateSpace (3 * (2 * historySize + 2));
+    envelope.startNewSubPath (xs[0], upper[0]);
+    for (int k = 1; k < historySize; ++k)
+        envelope.lineTo (xs[(size_t) k], upper[(size_t) k]);
+    for (int k = historySize - 1; k >= 0; --k)
+        envelope.lineTo (xs[(size_t) k], lower[(size_t) k]);
+    envelope.closeSubPath();
+
+    g.setColour (juce::Colour (0xff4f7f9e).withAlpha (0.55f));
+    g.fillPath (envelope);
+    g.setColour (juce::Colour (0xff8fd8ff).withAlpha (0.7f));
+    g.strokePath (envelope, juce::PathStrokeType (1.0f));
+
+    const juce::Colour amber (0xffffb648);
+    for (int k = 0; k + 1 < historySize; ++k)
+    {
+        const double m = tintStrength (gr[(size_t) k], gr[(size_t) k + 1]);
+        if (m <= 0.0)
+            continue;
+        const auto a = (size_t) k, b = (size_t) k + 1;
+        juce::Path quad;
+        quad.startNewSubPath (xs[a], upper[a]);
+        quad.lineTo (xs[b], upper[b]);
+        quad.lineTo (xs[b], lower[b]);
+        quad.lineTo (xs[a], lower[a]);
+        quad.closeSubPath();
+        g.setColour (amber.withAlpha ((float) (0.15 + 0.55 * m)));
+        g.fillPath (quad);
+    }
+
+    const float captionH = juce::jmin (innerH, 12.0f);
+    const juce::Rectangle<float> leftHalf (x0, y0, innerW / 2.0f, captionH);
+    const juce::Rectangle<float> rightHalf (x0 + innerW / 2.0f, y0, innerW / 2.0f, captionH);
+    g.setFont (mfd::monoFont (9.0f, true));
+    g.setColour (juce::Colour (0xff4f7f9e));
+    g.drawText ("Out " + mfd::fmt (processor.meterOutputDb.load(), 1) + " dB", leftHalf,
+                juce::Justification::centredRight, true);
+    g.setColour (amber);
+    g.drawText ("GR " + mfd::fmt (processor.meterCompGainDb.load(), 1) + " dB", rightHalf,
+                juce::Justification::centredRight, true);
+}

@@ -1,0 +1,161 @@
+#include "DetectorCurveComponent.h"
+
+#include "Mfd.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float displayFloorDb = -40.0f; // both axes show -40..0 dB
+constexpr float cacheTolerance = 1e-4f;
+constexpr float smoothingPerPaint = 0.25f;
+constexpr float stripFullScaleDb = 14.0f;
+constexpr float stripHotDb = 8.0f;
+const juce::Colour accent { 0xff8fd8ff };
+const juce::Colour amber { 0xffffb648 };
+const juce::Colour nearWhite { 0xffeef6fb };
+
+float rawValue (juce::AudioProcessorValueTreeState& apvts, const char* id, float fallback)
+{
+    if (auto* value = apvts.getRawParameterValue (id))
+        return value->load();
+    return fallback;
+}
+
+bool differs (float a, float b)
+{
+    return ! (std::abs (a - b) < cacheTolerance);
+}
+
+void smoothToward (float& smoothed, float target)
+{
+    if (! std::isfinite (target))
+        return;
+    smoothed = std::isfinite (smoothed) ? smoothed + (target - smoothed) * smoothingPerPaint : target;
+}
+} // namespace
+
+DetectorCurveComponent::DetectorCurveComponent (juce::AudioProcessorValueTreeState& tree) : apvts (tree)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+void DetectorCurveComponent::resized()
+{
+    cachedWidth = -1.0f;
+}
+
+void DetectorCurveComponent::push (float compGainDb, float inputLevelDb)
+{
+    const float reduction = std::max (-compGainDb, 0.0f);
+    const int slot = ((grWriteIndex % historySize) + historySize) % historySize;
+    grHistory[(size_t) slot] = reduction;
+    grWriteIndex = (slot + 1) % historySize;
+    targetGrDb = reduction;
+    targetInputDb = inputLevelDb;
+}
+
+void DetectorCurveComponent::rebuildCurvePath (float width, float height, float thresholdDb, float ratio, float kneeDb)
+{
+    curvePath.clear();
+    const int n = std::max ((int) width, 2);
+    curvePath.preallocateSpace (3 * (n + 2));
+
+    for (int i = 0; i <= n; ++i)
+    {
+        const float in = displayFloorDb - displayFloorDb * (float) i / (float) n;
+        const float d = in - thresholdDb;
+        float out;
+        if (d <= -kneeDb / 2.0f)
+            out = in;
+        else if (d >= kneeDb / 2.0f)
+            out = thresholdDb + d / ratio;
+        else
+        {
+            const float u = (d + kneeDb / 2.0f) / std::max (kneeDb, 0.0001f);
+            out = in - u * u * (d - d / ratio);
+        }
+
+        const float x = (float) i / (float) n * width;
+        const float y = (1.0f - (out - displayFloorDb) / -displayFloorDb) * height;
+        if (i == 0)
+            curvePath.startNewSubPath (x, y);
+        else
+            curvePath.lineTo (x, y);
+    }
+}
+
+void DetectorCurveComponent::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    if (w < 4.0f || h < 4.0f)
+        return;
+
+    const float threshold = rawValue (apvts, "zav-comp-threshold-db", -18.0f);
+    const float ratio = std::max (rawValue (apvts, "zav-comp-ratio", 2.0f), 1.01f);
+    const float knee = std::max (rawValue (apvts, "zav-comp-soft-knee-db", 6.0f), 0.0f);
+    const float ch = curveHeightFraction * h;
+
+    if (differs (threshold, cachedThresholdDb) || differs (ratio, cachedRatio) || differs (knee, cachedKneeDb)
+        || differs (w, cachedWidth) || differs (ch, cachedCurveHeight))
+    {
+        rebuildCurvePath (w, ch, threshold, ratio, knee);
+        cachedThresholdDb = threshold;
+        cachedRatio = ratio;
+        cachedKneeDb = knee;
+        cachedWidth = w;
+        cachedCurveHeight = ch;
+    }
+
+    const auto xFor = [w] (float db) { return (db - displayFloorDb) * w / -displayFloorDb; };
+    const auto yFor = [ch] (float db) { return ch * (1.0f - (db - displayFloorDb) / -displayFloorDb); };
+
+    g.setColour (accent.withAlpha (0.14f));
+    g.drawLine (0.0f, ch, w, 0.0f, 1.0f);
+    for (int i = 1; i <= 4; ++i)
+    {
+        const float x = w * (float) (i * 10) / 40.0f;
+        g.drawLine (x, 0.0f, x, ch, 1.0f);
+    }
+
+    g.setColour (accent);
+    g.strokePath (curvePath, juce::PathStrokeType (2.0f));
+
+    g.setColour (amber);
+    g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre ({ xFor (threshold), yFor (threshold) }));
+
+    smoothToward (smoothedGrDb, targetGrDb);
+    smoothToward (smoothedInputDb, targetInputDb);
+    const float input = juce::jlimit (displayFloorDb, 0.0f, smoothedInputDb);
+    const float px = xFor (input);
+    const float py = yFor (input - smoothedGrDb);
+    const float dashes[] = { 2.0f, 2.0f };
+    g.setColour (nearWhite.withAlpha (0.35f));
+    g.drawDashedLine ({ px, py, px, ch }, dashes, 2, 1.0f);
+    g.setColour (nearWhite);
+    g.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre ({ px, py }));
+
+    const float baseline = ch + 8.0f;
+    g.setColour (accent.withAlpha (0.15f));
+    g.drawLine (0.0f, baseline, w, baseline, 1.0f);
+
+    const float slotW = w / (float) historySize;
+    const float barW = std::max (slotW - 1.0f, 1.0f);
+    const float stripH = h - baseline;
+    const int start = ((grWriteIndex % historySize) + historySize) % historySize;
+    for (int k = 0; k < historySize; ++k)
+    {
+        const float reduction = grHistory[(size_t) ((start + k) % historySize)];
+        const float fraction = std::isfinite (reduction) ? juce::jlimit (0.0f, 1.0f, reduction / stripFullScaleDb) : 0.0f;
+        const float barH = stripH * fraction;
+        if (barH <= 0.0f)
+            continue;
+        g.setColour (reduction > stripHotDb ? amber.withAlpha (0.85f) : accent.withAlpha (0.65f));
+        g.fillRect (slotW * (float) k, h - barH, barW, barH);
+    }
+
+    g.setColour (juce::Colour (0xff4f7f9e));
+    g.setFont (mfd::monoFont (8.0f, true));
+    g.drawText ("GR", juce::Rectangle<float> (2.0f, ch + 9.0f, 40.0f, 10.0f), juce::Justification::centredLeft, true);
+}
