@@ -1,0 +1,264 @@
+#include "panel/MfdChannelPanel.h"
+
+#include "PluginProcessor.h"
+#include "controls/Mfd.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int cellSegments = 28;
+constexpr double tickSeconds = 1.0 / 60.0;
+constexpr double memoHoldAfterChange = 4.0;
+
+struct Memo
+{
+    const char* text; // UTF-8
+    juce::uint32 lamp;
+    juce::uint32 textColour;
+    int priority;
+};
+
+const Memo outputHot { "OUTPUT HOT \xc2\xb7 CHECK CEILING", 0xffff4d4d, 0xffff4d4d, 5 };
+const Memo heavyGr { "HEAVY GR \xc2\xb7 REVIEW THRESHOLD", 0xffffb648, 0xffffb648, 4 };
+const Memo bypassed { "BYPASS ENGAGED \xc2\xb7 NOT PROCESSING", 0xffffb648, 0xffffb648, 3 };
+const Memo msWithoutGuard { "M/S ACTIVE \xc2\xb7 PHASE GUARD OFF", 0xffffb648, 0xffffb648, 2 };
+const Memo lowCorrelation { "LOW CORRELATION \xc2\xb7 MONO RISK", 0xffffb648, 0xffffb648, 1 };
+const Memo normal { "NORMAL", 0xff3bf58e, 0xff4f7f9e, 0 };
+
+// Lit segments for a 0..1 fraction: halves to even, nothing for negative or non-finite input.
+int litCountFor (double fraction, int segmentCount)
+{
+    if (! (fraction >= 0.0))
+        return 0;
+    const auto lit = (int) mfd::roundHalfEven (juce::jmin (fraction, 1.0) * cellSegments);
+    return juce::jlimit (0, juce::jmin (cellSegments, segmentCount), lit);
+}
+
+void setLadder (MeterCell& cell, double fraction, int hotStart, int peakIndex)
+{
+    auto& ladder = cell.ladder;
+    const int lit = litCountFor (fraction, ladder.segmentCount);
+    if (ladder.litCount != lit || ladder.hotStart != hotStart || ladder.peakIndex != peakIndex)
+    {
+        ladder.litCount = lit;
+        ladder.hotStart = hotStart;
+        ladder.peakIndex = peakIndex;
+        ladder.repaint();
+    }
+}
+
+// Writes only on change: a repaint of an unchanged readout would cost a frame's worth of drawing.
+void setText (juce::String& field, const juce::String& text, juce::Component& owner)
+{
+    if (field != text)
+    {
+        field = text;
+        owner.repaint();
+    }
+}
+
+void setBar (LevelBar& bar, double level, const juce::String& text)
+{
+    const auto clamped = (float) juce::jlimit (0.0, 1.0, level);
+    if (bar.level != clamped || bar.valueText != text)
+    {
+        bar.level = clamped;
+        bar.valueText = text;
+        bar.repaint();
+    }
+}
+
+juce::String signedTwoDecimals (double v)
+{
+    const auto sign = v >= 0.0 ? juce::String ("+") : juce::String::charToString ((juce::juce_wchar) 0x2212);
+    return sign + mfd::plainFixed (std::abs (v), 2);
+}
+} // namespace
+
+bool MfdChannelPanel::parameterOn (const juce::String& paramId) const
+{
+    auto* p = apvts.getParameter (paramId);
+    return p != nullptr && p->getValue() > 0.5f;
+}
+
+void MfdChannelPanel::tick()
+{
+    const double riderGain = processor.meterRiderGainDb.load();
+    const double compGain = processor.meterCompGainDb.load();
+    const double limiterGain = processor.meterLimiterGainDb.load();
+    const double output = processor.meterOutputDb.load();
+    const double outputLeft = processor.meterOutputLeftDb.load();
+    const double outputRight = processor.meterOutputRightDb.load();
+    const double input = processor.meterInputDb.load();
+    const double correlation = processor.meterCorrelation.load();
+    const double totalGr = compGain + limiterGain;
+
+    auto raw = [this] (const char* id) -> double
+    {
+        auto* v = apvts.getRawParameterValue (id);
+        return v != nullptr ? (double) v->load() : 0.0;
+    };
+
+    setText (rideTile.value, mfd::fmt (riderGain, 1), rideTile);
+    setText (outTile.value, mfd::fmt (output, 1), outTile);
+    setText (peakGrTile.value, mfd::fmt (juce::jmin (totalGr, 0.0), 1), peakGrTile);
+    setText (inputTile.value, mfd::fmt (raw ("zav-lim-input-db"), 1), inputTile);
+    setText (ceilingTile.value, mfd::fmt (raw ("zav-lim-ceiling-db"), 2), ceilingTile);
+
+    const double k = meterMode == 1 ? 0.105 : meterMode == 2 ? 0.054 : 1.0;
+    smoothedInDb += (input - smoothedInDb) * k;
+    smoothedOutLeftDb += (outputLeft - smoothedOutLeftDb) * k;
+    smoothedOutRightDb += (outputRight - smoothedOutRightDb) * k;
+    // A non-finite reading would otherwise stick in the followers for the rest of the session.
+    for (auto* s : { &smoothedInDb, &smoothedOutLeftDb, &smoothedOutRightDb })
+        if (! std::isfinite (*s))
+            *s = -90.0;
+
+    const bool peak = meterMode == 0;
+    const double shownIn = peak ? input : smoothedInDb;
+    const double shownLeft = peak ? outputLeft : smoothedOutLeftDb;
+    const double shownRight = peak ? outputRight : smoothedOutRightDb;
+
+    setText (inCell.valueText, mfd::fmt (shownIn, 1), inCell);
+    setText (outLeftCell.valueText, mfd::fmt (shownLeft, 1), outLeftCell);
+    setText (outRightCell.valueText, mfd::fmt (shownRight, 1), outRightCell);
+    setText (grCell.valueText, mfd::fmt (totalGr, 1), grCell);
+    setText (corrCell.valueText, signedTwoDecimals (correlation), corrCell);
+
+    // Level ladders span -40..0 dB, the gain-reduction ladder 0..24 dB.
+    setLadder (inCell, (shownIn + 40.0) / 40.0, 22, -1);
+    setLadder (outLeftCell, (shownLeft + 40.0) / 40.0, 22, 26);
+    setLadder (outRightCell, (shownRight + 40.0) / 40.0, 22, 26);
+    setLadder (grCell, std::abs (totalGr) / 24.0, 10, 20);
+    setLadder (corrCell, (correlation + 1.0) * 0.5, 25, -1);
+
+    // The stage loads rest at 40 % and 20 % so the bars read as armed even without limiting.
+    const double l = std::abs (limiterGain);
+    const double a = 40.0 + 8.0 * l;
+    const double b = 20.0 + 4.0 * l;
+    setBar (stage1Bar, juce::jmin (a, 100.0) / 100.0, mfd::fmt (std::round (juce::jmin (a, 100.0)), 0) + "%");
+    setBar (stage2Bar, juce::jmin (b, 100.0) / 100.0, mfd::fmt (std::round (juce::jmin (b, 100.0)), 0) + "%");
+    setBar (totalGrBar, juce::jmin ((a + b) / 2.0, 100.0) / 100.0, mfd::fmt (limiterGain, 1) + " dB");
+
+    correlationValue = correlation;
+
+    updateMemo (totalGr, correlation, output);
+    updateFma();
+    updateCompLabel();
+
+    for (auto [cell, id] : { std::pair<CharacterCell*, const char*> { &motionCell, "zav-comp-motion" },
+                             { &tubeCell, "zav-comp-tube-dna" },
+                             { &ironCell, "zav-comp-iron" } })
+    {
+        const double v = juce::jlimit (0.0, 1.0, raw (id));
+        if (cell->value != v || cell->ladder.litCount != (int) mfd::roundHalfEven (v * CharacterCell::segments))
+            cell->showValue (v);
+    }
+
+    {
+        const double scopeInput = processor.meterInputDb.load();
+        const double scopeGain = processor.meterCompGainDb.load();
+        compScope.levelHistory[(size_t) compScope.writeIndex] = scopeInput;
+        compScope.grHistory[(size_t) compScope.writeIndex] = scopeGain;
+        compScope.writeIndex = (compScope.writeIndex + 1) % CompressorScopeComponent::historySize;
+        compScope.repaint();
+    }
+    {
+        const float detectorInput = processor.meterInputDb.load();
+        const float g = juce::jmax (-processor.meterCompGainDb.load(), 0.0f);
+        detectorCurve.grHistory[(size_t) detectorCurve.grWriteIndex] = g;
+        detectorCurve.grWriteIndex = (detectorCurve.grWriteIndex + 1) % DetectorCurveComponent::historySize;
+        detectorCurve.targetGrDb = g;
+        detectorCurve.targetInputDb = detectorInput;
+        detectorCurve.repaint();
+    }
+
+    preampRouting.refreshActiveFlags();
+    eqRouting.refreshActiveFlags();
+
+    if (page == Eq)
+        eqCurve.repaint();
+    if (page == Comp && subPage == 1)
+        releaseCurve.repaint();
+
+    repaint (memoArea.toNearestInt());
+    repaint (meterPanelArea.toNearestInt());
+    repaint (topBarArea.toNearestInt());
+}
+
+void MfdChannelPanel::updateMemo (double totalGrDb, double correlation, double outputDb)
+{
+    const Memo* candidate = &normal;
+    if (outputDb > 0.0)
+        candidate = &outputHot;
+    else if (std::abs (totalGrDb) > 6.0)
+        candidate = &heavyGr;
+    else if (parameterOn ("zav-bypass"))
+        candidate = &bypassed;
+    else if (parameterOn ("zav-det-ms-mode") && ! parameterOn ("zav-phaseguard-enabled"))
+        candidate = &msWithoutGuard;
+    else if (correlation < 0.2)
+        candidate = &lowCorrelation;
+
+    memoHoldSeconds = juce::jmax (memoHoldSeconds - tickSeconds, 0.0);
+
+    // A more urgent memo shows at once; anything else waits until the current one has had its time.
+    const auto text = juce::String::fromUTF8 (candidate->text);
+    if (text != memoText && (candidate->priority > memoPriority || memoHoldSeconds == 0.0))
+    {
+        memoText = text;
+        memoLampColour = juce::Colour (candidate->lamp);
+        memoTextColour = juce::Colour (candidate->textColour);
+        memoPriority = candidate->priority;
+        memoHoldSeconds = memoHoldAfterChange;
+    }
+}
+
+juce::String MfdChannelPanel::memoSectionHint() const
+{
+    if (memoText.containsIgnoreCase ("OUTPUT HOT"))
+        return "LIMITER";
+    if (memoText.containsIgnoreCase ("HEAVY GR"))
+        return "CMP - VARI";
+    if (memoText.containsIgnoreCase ("BYPASS"))
+        return "CONTROLS";
+    if (memoText.containsIgnoreCase ("M/S ACTIVE") || memoText.containsIgnoreCase ("LOW CORRELATION"))
+        return "PHASE GUARD 2";
+    return "CONTROLS";
+}
+
+void MfdChannelPanel::updateFma()
+{
+    juce::String text;
+    auto append = [&text] (const char* word)
+    {
+        if (text.isNotEmpty())
+            text << "  |  ";
+        text << word;
+    };
+
+    if (parameterOn ("zav-phaseguard-enabled"))
+        append ("PG2");
+    if (parameterOn ("zav-rider-adaptive"))
+        append ("ADAPTIVE");
+    if (auto* linked = apvts.getRawParameterValue ("zav-det-ms-linked"); linked != nullptr && linked->load() > 0.5f)
+        append ("LINK");
+    if (parameterOn ("zav-bypass"))
+        append ("BYPASS");
+
+    fmaText = text;
+}
+
+void MfdChannelPanel::refreshManagedColours()
+{
+    const bool adaptive = adaptiveKey.parameter != nullptr && adaptiveKey.parameter->getValue() > 0.5f;
+
+    weightBox.setManagedState (adaptive && weightManaged, false);
+    rangeBox.setManagedState (adaptive && rangeManaged, false);
+    targetBox.setManagedState (adaptive && targetManaged, true);
+
+    targetBox.label = juce::String::fromUTF8 ("Target \xc2\xb7 ") + (adaptive && targetManaged ? "Mgd" : "Sel");
+    targetBox.repaint();
+    repaint();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
+
+class OrvaneProcessor;
+
+// Everything a session report shows, captured at the moment the user asks for it.
+struct SessionReportInputs
+{
+    struct Parameter
+    {
+        juce::String id; // empty for a parameter that is not a ranged parameter
+        juce::String name;
+        juce::String valueText;
+    };
+
+    juce::String version;
+    juce::String generated;
+    juce::String host;
+    double sampleRate = 0.0;
+    int latencySamples = 0;
+
+    double inputDb = -90.0;
+    double outputDb = -90.0;
+    double riderGainDb = 0.0;
+    double compGainDb = 0.0;
+    double limiterGainDb = 0.0;
+    double correlation = 1.0;
+
+    std::vector<Parameter> parameters; // in the host's order
+};
+
+// Reads the processor, its meters, the clock and the host detection.
+SessionReportInputs collectSessionReportInputs (OrvaneProcessor& processor);
+
+// The report text with "\n" line endings.
+juce::String buildSessionReportText (const SessionReportInputs& inputs);
+
+// Writes the text as 8-bit text without a byte-order mark and with CRLF line endings, through a
+// temporary file so a failed write leaves an existing file as it was. The result names the reason
+// of a failure.
+juce::Result writeSessionReportFile (const juce::File& file, const juce::String& text);
