@@ -1,0 +1,137 @@
+#pragma once
+
+#include "chain/ChainParams.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zav::orvane
+{
+struct AdvLimiterStageChannel
+{
+    double gainDb = 0.0;
+    double velocity = 0.0; // dB per sample
+    double rate = 0.0;     // follower rate of the previous sample
+    double heldPeak = 0.0;
+    std::int32_t holdRemaining = 0;
+};
+
+struct AdvLimiterStageState
+{
+    AdvLimiterStageChannel left;
+    AdvLimiterStageChannel right;
+};
+
+// Maximum of |x| over the lookahead window, as a monotonic queue of delay-line slots whose
+// magnitudes decrease from front to back: amortised constant work whatever the window length.
+struct LookaheadPeakQueue
+{
+    std::vector<std::int32_t> slots; // ring of delay-line positions, same length as the line
+    std::int32_t head = 0;
+    std::int32_t count = 0;
+};
+
+struct AdvLimiterState
+{
+    AdvLimiterStageState stage1;
+    AdvLimiterStageState stage2;
+    AdvLimiterStageState stage3;
+    double linkMidPower = 1e-12;
+    double linkSidePower = 1e-12;
+    double link = 1.0;
+    double ceilingGain = 1.0;
+    double grDb = 0.0;
+    double makeupDb = 0.0;
+    double lowBand = 1e-12;
+    double lowPower = 1e-12;
+    double fullPower = 1e-12;
+    double weight = 1.0;
+    std::vector<double> delayL;
+    std::vector<double> delayR;
+    std::int32_t writeIndex = 0;
+    std::int32_t filled = 0;
+    double prevL = 0.0;
+    double prevR = 0.0;
+    LookaheadPeakQueue peakL;
+    LookaheadPeakQueue peakR;
+};
+
+// Per-block constants of the limiter: every exponential and conversion that depends only on the
+// parameters and the rate.
+struct AdvLimiterCoeffs
+{
+    double sampleRate = 0.0;
+    double inputGain = 1.0;
+    double cLink = 1.0;
+    double cLowBand = 1.0;
+    double cWeight = 1.0;
+    double attack1 = 1.0;
+    double attack2 = 1.0;
+    double attack3 = 1.0;
+    std::int32_t holdSamples = 0;
+    std::int32_t lookaheadSamples = 1;
+    double threshold1 = 1.0; // linear
+    double threshold2 = 1.0;
+    double threshold3 = 1.0;
+    double cTime = 1.0;
+    double cDuck = 1.0;
+    double hardCeiling = 1.0; // linear
+    double ceilingFall = 1.0;
+    double ceilingRise = 1.0;
+};
+
+// Longest lookahead the limiter uses, in samples at the given rate (20 ms).
+std::int32_t maxAdvLimiterLookahead (double sampleRate) noexcept;
+
+// Lookahead length in samples for a setting at a rate: nearest integer, at least 1.
+std::int32_t advLimiterLookaheadSamples (double lookaheadMs, double sampleRate) noexcept;
+
+// Writes x at slot writeIndex of a lookahead line (the slot's old value having left the window)
+// and returns the largest magnitude among the line's valid entries, the new one included.
+double pushLookaheadPeak (LookaheadPeakQueue& queue, std::vector<double>& line, std::int32_t writeIndex, double x) noexcept;
+
+// Gives the delay lines room for the longest lookahead at sampleRate, so a later change of the
+// lookahead time never allocates. Call outside the audio thread.
+void reserveAdvLimiterLookahead (AdvLimiterState& state, double sampleRate);
+
+// Returns the limiter to its initial values without giving up the delay lines' storage.
+void clearAdvLimiterState (AdvLimiterState& state) noexcept;
+
+// False when any value the limiter carries from sample to sample is infinite or NaN.
+bool advLimiterStateIsFinite (const AdvLimiterState& state) noexcept;
+
+double advLimiterInputGain (double inputDb) noexcept;
+
+AdvLimiterCoeffs makeAdvLimiterCoeffs (const AdvLimiterParams& params, double sampleRate) noexcept;
+
+// One limiter stage: held, weighted and linked peak detection against thresholdDb, then a
+// critically damped gain follower per channel; scales left and right.
+void advLimiterStageStep (AdvLimiterStageState& stage,
+                          double thresholdDb,
+                          double kneeDb,
+                          double link,
+                          double weight,
+                          double attackRate,
+                          double releaseRate,
+                          std::int32_t holdSamples,
+                          double peakL,
+                          double peakR,
+                          double& left,
+                          double& right) noexcept;
+
+// Drive, lookahead, three stages, auto make-up and the hard ceiling, one sample pair in place.
+void processAdvancedLimiterSample (AdvLimiterState& state,
+                                   const AdvLimiterParams& params,
+                                   double sampleRate,
+                                   double& left,
+                                   double& right) noexcept;
+
+// Same result with the per-block constants precomputed; inputGain replaces coeffs.inputGain so
+// a caller can raise the drive per sample.
+void processAdvancedLimiterSample (AdvLimiterState& state,
+                                   const AdvLimiterParams& params,
+                                   const AdvLimiterCoeffs& coeffs,
+                                   double inputGain,
+                                   double& left,
+                                   double& right) noexcept;
+} // namespace zav::orvane

@@ -1,0 +1,75 @@
+#include "chain/PhaseGuard.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zav::orvane
+{
+namespace
+{
+double onePole (double seconds, double sampleRate) noexcept
+{
+    return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
+}
+} // namespace
+
+PhaseGuardCoeffs makePhaseGuardCoeffs (double sampleRate) noexcept
+{
+    PhaseGuardCoeffs c;
+    c.powerRise = onePole (0.06, sampleRate);
+    c.powerFall = onePole (0.24, sampleRate);
+    c.gainFall = onePole (0.006, sampleRate);
+    c.gainRise = onePole (0.18, sampleRate);
+    c.enableRise = onePole (0.16, sampleRate);
+    c.enableFall = onePole (0.26, sampleRate);
+    return c;
+}
+
+void processPhaseGuard (PhaseGuardState& state,
+                        const PhaseGuardParams& params,
+                        const PhaseGuardCoeffs& coeffs,
+                        double mid,
+                        double& side) noexcept
+{
+    constexpr double powerFloor = 1e-12;
+    constexpr double inactive = 0.0001;
+    constexpr double sideOnlyRatio = 0.1; // mid below a tenth of side: nothing mono-safe is left
+    constexpr double closedGain = 0.000001;
+
+    const auto target = params.enabled ? 1.0 : 0.0;
+    state.active += (target - state.active) * (target > state.active ? coeffs.enableRise : coeffs.enableFall);
+
+    if (state.active <= inactive)
+    {
+        // Recover while off so switching on again starts from an open gate.
+        state.sideGain += (1.0 - state.sideGain) * coeffs.gainRise;
+        return;
+    }
+
+    const auto mid2 = mid * mid;
+    const auto side2 = side * side;
+    state.midPower += (mid2 - state.midPower) * (mid2 > state.midPower ? coeffs.powerRise : coeffs.powerFall);
+    state.sidePower += (side2 - state.sidePower) * (side2 > state.sidePower ? coeffs.powerRise : coeffs.powerFall);
+
+    const auto midRms = std::sqrt (std::max (state.midPower, powerFloor));
+    const auto sideRms = std::sqrt (std::max (state.sidePower, powerFloor));
+
+    // 2LR / (L^2 + R^2) in mid/side terms: +1 identical, 0 side = mid, -1 opposite channels.
+    const auto c = std::clamp ((state.midPower - state.sidePower) / std::max (state.midPower + state.sidePower, powerFloor), -1.0, 1.0);
+    const auto risk = std::clamp ((0.08 - c) / 0.58, 0.0, 1.0);
+    const auto nearNull = sideRms > 1e-8 && midRms < sideOnlyRatio * sideRms;
+
+    const auto allowed = std::min (std::max (0.9 - 0.38 * risk, nearNull ? 0.0 : 0.18), 0.94);
+    const auto limit = midRms * allowed;
+    auto g = sideRms > limit ? limit / std::max (sideRms, 1e-9) : 1.0;
+    g = std::clamp (g, 0.04, 1.0);
+    if (nearNull)
+        g = 0.0;
+
+    state.sideGain += (g - state.sideGain) * (g < state.sideGain ? coeffs.gainFall : coeffs.gainRise);
+    side *= 1.0 + (state.sideGain - 1.0) * std::min (state.active, 1.0);
+
+    if (nearNull && state.sideGain < closedGain)
+        side = 0.0;
+}
+} // namespace zav::orvane
