@@ -1,0 +1,77 @@
+#include "PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+// Music-like material: a few tones with a slow envelope, a kick-like burst and some noise.
+void fillMusic (juce::AudioBuffer<float>& buffer, double rate, std::int64_t& t)
+{
+    std::mt19937 rng (static_cast<unsigned> (t));
+    std::normal_distribution<float> noise (0.0f, 0.02f);
+    for (int i = 0; i < buffer.getNumSamples(); ++i, ++t)
+    {
+        const double s = static_cast<double> (t) / rate;
+        const double env = 0.6 + 0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 0.5 * s);
+        const double beat = std::fmod (s, 0.5);
+        const double kick = std::exp (-beat * 30.0) * std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * beat);
+        const double tones = 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * s)
+                             + 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * 1320.0 * s);
+        const float l = static_cast<float> (env * tones + 0.5 * kick) + noise (rng);
+        const float r = static_cast<float> (env * tones * 0.9 + 0.5 * kick) + noise (rng);
+        buffer.setSample (0, i, l);
+        buffer.setSample (1, i, r);
+    }
+}
+
+void processBlock (benchmark::State& state)
+{
+    const double rate = static_cast<double> (state.range (0));
+    const int block = static_cast<int> (state.range (1));
+    const bool bypass = state.range (2) != 0;
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    OrvaneProcessor processor;
+    processor.setPlayConfigDetails (2, 2, rate, block);
+    processor.prepareToPlay (rate, block);
+    if (bypass)
+        processor.apvts.getParameter ("zav-bypass")->setValueNotifyingHost (1.0f);
+
+    // Pre-generate a second of material so the benchmark measures processing only.
+    const int blocksPerSecond = static_cast<int> (rate) / block;
+    std::vector<juce::AudioBuffer<float>> material;
+    std::int64_t t = 0;
+    for (int i = 0; i < blocksPerSecond; ++i)
+    {
+        material.emplace_back (2, block);
+        fillMusic (material.back(), rate, t);
+    }
+    juce::AudioBuffer<float> work (2, block);
+    juce::MidiBuffer midi;
+
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        work.makeCopyOf (material[next], true);
+        next = (next + 1) % material.size();
+        state.ResumeTiming();
+        processor.processBlock (work, midi);
+        benchmark::DoNotOptimize (work.getReadPointer (0));
+    }
+    // Seconds of audio per second of CPU: the real-time factor.
+    state.counters["x_realtime"] = benchmark::Counter (static_cast<double> (block) / rate,
+                                                        benchmark::Counter::kIsIterationInvariantRate);
+}
+} // namespace
+
+BENCHMARK (processBlock)
+    ->ArgNames ({ "rate", "block", "bypass" })
+    ->Args ({ 44100, 512, 0 })
+    ->Args ({ 48000, 512, 0 })
+    ->Args ({ 96000, 512, 0 })
+    ->Args ({ 48000, 512, 1 })
+    ->Unit (benchmark::kMicrosecond);
