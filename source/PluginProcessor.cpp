@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 #include "PluginProcessorParameters.h"
 
 #include <algorithm>
@@ -278,7 +279,7 @@ bool OrvaneProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* OrvaneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OrvaneEditor (*this);
 }
 
 bool OrvaneProcessor::hasEditor() const { return true; }

@@ -1,0 +1,175 @@
+#include "PluginEditor.h"
+
+#include "PluginProcessor.h"
+#include "controls/Mfd.h"
+
+namespace
+{
+const juce::Colour editorBackground { 0xff05070a };
+const juce::Colour accent { 0xff8fd8ff };
+
+constexpr int stepperWidth = 90;
+constexpr int stepperHeight = 26;
+constexpr int stepperRightMargin = 6;
+constexpr int stepperBottomMargin = 8;
+constexpr int stepperButtonWidth = 22;
+
+int clampScale (int percent)
+{
+    return juce::jlimit (ScaleStepper::minPercent, ScaleStepper::maxPercent, percent);
+}
+} // namespace
+
+//==============================================================================
+ScaleStepper::ScaleStepper()
+    : downButton (juce::CharPointer_UTF8 ("\xe2\x96\xbc"), accent.withAlpha (0.3f), accent),
+      upButton (juce::CharPointer_UTF8 ("\xe2\x96\xb2"), accent.withAlpha (0.3f), accent)
+{
+    downButton.onClick = [this] { step (-1); };
+    upButton.onClick = [this] { step (+1); };
+    addAndMakeVisible (downButton);
+    addAndMakeVisible (upButton);
+}
+
+void ScaleStepper::step (int direction)
+{
+    const auto next = clampScale (percent + direction * stepPercent);
+    if (next == percent)
+        return;
+    percent = next;
+    repaint();
+    if (onChange)
+        onChange (next);
+}
+
+void ScaleStepper::resized()
+{
+    auto area = getLocalBounds();
+    downButton.setBounds (area.removeFromLeft (juce::jmin (area.getWidth(), stepperButtonWidth)));
+    upButton.setBounds (area.removeFromRight (juce::jmin (area.getWidth(), stepperButtonWidth)));
+    textArea = area;
+}
+
+void ScaleStepper::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    g.setColour (juce::Colour (0xff050c14));
+    g.fillRoundedRectangle (bounds, 5.0f);
+    g.setColour (accent.withAlpha (0.22f));
+    g.drawRoundedRectangle (bounds.translated (0.5f, 0.5f)
+                                .withSize (juce::jmax (bounds.getWidth() - 1.0f, 0.0f),
+                                           juce::jmax (bounds.getHeight() - 1.0f, 0.0f)),
+                            5.0f, 1.0f);
+    g.setColour (juce::Colour (0xff4f7f9e));
+    g.setFont (mfd::monoFont (11.0f, true));
+    g.drawText (juce::String (percent) + "%", textArea, juce::Justification::centred, false);
+}
+
+//==============================================================================
+OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      channelPanel (p),
+      tooltipWindow (this, tooltipDelayMs)
+{
+    setSize (logicalSize, logicalSize);
+
+    addAndMakeVisible (channelPanel);
+    addChildComponent (shortcutsModal);
+    addChildComponent (helpModal);
+    addChildComponent (whatsNewModal);
+    addChildComponent (welcomeModal);
+    addAndMakeVisible (scaleStepper);
+
+    channelPanel.onShowShortcuts = [this] { showOverlay (shortcutsModal); };
+    channelPanel.onShowHelp = [this] { showOverlay (helpModal); };
+    channelPanel.onShowHelpChapter = [this] (const juce::String& key)
+    {
+        showOverlay (helpModal);
+        const auto index = HelpModal::findChapter (key);
+        if (index >= 0)
+            helpModal.selectChapter (index);
+    };
+    shortcutsModal.onClose = [this] { shortcutsModal.setVisible (false); };
+    helpModal.onClose = [this] { helpModal.setVisible (false); };
+    whatsNewModal.onClose = [this] { whatsNewModal.setVisible (false); };
+    welcomeModal.onClose = [this] { welcomeModal.setVisible (false); };
+    scaleStepper.onChange = [this] (int percent) { applyScale (percent); };
+
+    applyFirstOpenRule();
+
+    // Repair an out-of-range stored scale at once, so the project saves what is shown.
+    applyScale (processor.getUiScalePercent());
+
+    tooltipWindow.toFront (false);
+
+    openGLContext.attachTo (*this);
+    startTimerHz (refreshHz);
+}
+
+OrvaneEditor::~OrvaneEditor()
+{
+    // The GL thread paints this component: stop it before anything it draws goes away.
+    openGLContext.detach();
+    stopTimer();
+}
+
+void OrvaneEditor::applyFirstOpenRule()
+{
+    const auto lastSeen = processor.getLastSeenVersion();
+    const juce::String current (OrvaneProcessor::versionString);
+    if (lastSeen == current)
+        return;
+
+    // Recorded when the card is shown, not when it is closed: a host that closes the window
+    // without the card being dismissed must not show it again.
+    showOverlay (lastSeen.isEmpty() ? static_cast<juce::Component&> (welcomeModal) : whatsNewModal);
+    processor.setLastSeenVersion (current);
+}
+
+void OrvaneEditor::showOverlay (juce::Component& overlay)
+{
+    overlay.setVisible (true);
+    overlay.toFront (false);
+}
+
+int OrvaneEditor::sideForScale (int percent)
+{
+    return juce::roundToInt (static_cast<float> (percent) * static_cast<float> (logicalSize) / 100.0f);
+}
+
+void OrvaneEditor::applyScale (int percent)
+{
+    scalePercent = clampScale (percent);
+    processor.setUiScalePercent (scalePercent);
+    scaleStepper.percent = clampScale (scalePercent);
+    scaleStepper.repaint();
+    const auto side = sideForScale (scalePercent);
+    setSize (side, side);
+    resized();
+}
+
+void OrvaneEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (editorBackground);
+}
+
+void OrvaneEditor::resized()
+{
+    const auto scale = static_cast<float> (scalePercent) / 100.0f;
+    const auto transform = juce::AffineTransform::scale (scale);
+    for (auto* child : std::initializer_list<juce::Component*> { &channelPanel, &shortcutsModal, &helpModal,
+                                                                  &whatsNewModal, &welcomeModal })
+    {
+        child->setTransform (transform);
+        child->setBounds (0, 0, logicalSize, logicalSize);
+    }
+
+    scaleStepper.setBounds (getWidth() - stepperWidth - stepperRightMargin,
+                            getHeight() - stepperHeight - stepperBottomMargin, stepperWidth, stepperHeight);
+}
+
+void OrvaneEditor::timerCallback()
+{
+    channelPanel.tick();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "PluginEditorHelp.h"
+#include "PluginEditorOverlays.h"
+#include "panel/MfdChannelPanel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <functional>
+
+class OrvaneProcessor;
+
+// The interface size in percent with a step down and a step up; it lives outside the scaled
+// interface so it keeps one physical size at every scale.
+class ScaleStepper : public juce::Component
+{
+public:
+    ScaleStepper();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // One step of 10 %, clamped to 50..150; reports only a real change.
+    void step (int direction);
+
+    static constexpr int minPercent = 50;
+    static constexpr int maxPercent = 150;
+    static constexpr int stepPercent = 10;
+
+    std::function<void (int)> onChange;
+    int percent = 100;
+    SimpleButton downButton;
+    SimpleButton upButton;
+    juce::Rectangle<int> textArea;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScaleStepper)
+};
+
+// The plug-in window: the console and its cards in a 1000 x 1000 logical space under one scale
+// transform, the first-open card, the 60 Hz refresh and the interface scale kept in the state.
+class OrvaneEditor : public juce::AudioProcessorEditor,
+                     private juce::Timer
+{
+public:
+    explicit OrvaneEditor (OrvaneProcessor& processor);
+    ~OrvaneEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void applyScale (int percent);
+
+    static constexpr int logicalSize = 1000;
+    static constexpr int refreshHz = 60;
+    static constexpr int tooltipDelayMs = 700;
+
+    // Window side in pixels for a scale in percent (single precision, as the size is stored).
+    static int sideForScale (int percent);
+
+    int scalePercent = 100;
+    OrvaneProcessor& processor;
+    MfdChannelPanel channelPanel;
+    ShortcutsModal shortcutsModal;
+    HelpModal helpModal;
+    WhatsNewModal whatsNewModal;
+    WelcomeModal welcomeModal;
+    ScaleStepper scaleStepper;
+    juce::TooltipWindow tooltipWindow;
+    juce::OpenGLContext openGLContext;
+
+private:
+    void timerCallback() override;
+    void showOverlay (juce::Component& overlay);
+    void applyFirstOpenRule();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneEditor)
+};
