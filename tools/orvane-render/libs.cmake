@@ -1,0 +1,16 @@
+# FLAC through the system library (the shared code leaves the framework's FLAC codec out) and
+# EBU R128 loudness through libebur128.
+find_package (PkgConfig REQUIRED)
+pkg_check_modules (ORVANE_RENDER_DEPS REQUIRED IMPORTED_TARGET flac libebur128)
+target_link_libraries (${name} PRIVATE PkgConfig::ORVANE_RENDER_DEPS)
+
+# Without --plugin the tool loads the bundle built next to it.
+target_compile_definitions (${name} PRIVATE
+    ORVANE_DEFAULT_VST3="${CMAKE_BINARY_DIR}/Orvane_artefacts/$<CONFIG>/VST3/Orvane.vst3")
+if (TARGET Orvane_VST3)
+    add_dependencies (${name} Orvane_VST3)
+endif()
+
+# The VST3 interfaces, to ask the hosted plug-in for its latency as a DAW does.
+target_include_directories (${name} SYSTEM PRIVATE
+    "${ORVANE_JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
