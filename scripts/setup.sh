@@ -15,7 +15,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev
-    libebur128-dev libflac-dev libx11-dev
+    libebur128-dev libflac-dev libx11-dev clang-14 libclang-rt-14-dev
     xvfb xauth x11-utils libgl1-mesa-dri
 )
 missing=()
@@ -49,23 +49,33 @@ if [ ! -f "$fontdir/IBMPlexMono-Bold.ttf" ] || [ ! -f "$fontdir/Archivo-Bold.ttf
     command -v fc-cache >/dev/null && "${sudo_cmd[@]}" fc-cache -f "$fontdir" >/dev/null || true
 fi
 
+extra=()
 case "$config" in
     debug)   build="$root/build";          type=Debug ;;
     release) build="$root/build-release";  type=Release ;;
-    *) echo "setup: unknown configuration '$config' (debug or release)" >&2; exit 2 ;;
+    asan)    build="$root/build-asan";     type=Debug; extra=(-DORVANE_SANITIZE="address;undefined" -DORVANE_BENCHMARKS=OFF) ;;
+    tsan)    build="$root/build-tsan";     type=Debug; extra=(-DORVANE_SANITIZE=thread -DORVANE_BENCHMARKS=OFF) ;;
+    fuzz)    build="$root/build-fuzz";     type=Debug
+             extra=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DORVANE_FUZZ=ON
+                    -DORVANE_SANITIZE="address;undefined" -DORVANE_TESTS=OFF -DORVANE_BENCHMARKS=OFF -DORVANE_TOOLS=OFF) ;;
+    *) echo "setup: unknown configuration '$config' (debug, release, asan, tsan or fuzz)" >&2; exit 2 ;;
 esac
 
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$type >/dev/null
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$type "${extra[@]}" >/dev/null
 fi
-# Builds from several shells share one tree; take turns.
-exec 9>"$build.lock"
+# Builds from several shells share the tree; take turns. The sanitizer and fuzz trees build on
+# their own, at low priority.
+lock="$root/build.lock"
+nice=()
+case "$config" in asan|tsan|fuzz) lock="$build.lock"; nice=(nice -n 15) ;; esac
+exec 9>"$lock"
 flock 9
 if [ $# -gt 0 ]; then
-    cmake --build "$build" --target "$@"
+    "${nice[@]}" cmake --build "$build" --target "$@"
 else
-    cmake --build "$build"
+    "${nice[@]}" cmake --build "$build"
 fi

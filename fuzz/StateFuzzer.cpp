@@ -1,0 +1,25 @@
+// Arbitrary bytes as a saved state: nothing may crash, hang, output NaN or leave a parameter out of
+// its range.
+#include "support/StateExercise.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    static juce::ScopedJuceInitialiser_GUI juce;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    const auto problem = orvane::test::exerciseStateBlob (data, size);
+    if (! problem.empty())
+    {
+        std::fprintf (stderr, "orvane state fuzzer: %s\n", problem.c_str());
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,59 @@
+#include "StateExercise.h"
+
+#include "PluginProcessor.h"
+
+#include <cmath>
+
+namespace orvane::test
+{
+std::string exerciseStateBlob (const std::uint8_t* data, std::size_t size)
+{
+    // A low rate keeps the lookahead short, so a few blocks reach the chain.
+    constexpr double rate = 22050.0;
+    constexpr int block = 1024;
+    OrvaneProcessor processor;
+    processor.setPlayConfigDetails (2, 2, rate, block);
+    processor.prepareToPlay (rate, block);
+    processor.setStateInformation (data, static_cast<int> (size));
+
+    for (auto* p : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        const float plain = processor.apvts.getRawParameterValue (ranged->paramID)->load();
+        const auto& range = ranged->getNormalisableRange();
+        if (! std::isfinite (plain) || plain < range.start || plain > range.end)
+            return "parameter " + ranged->paramID.toStdString() + " out of range: " + std::to_string (plain);
+    }
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 5; ++b)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            const float s = 0.8f * std::sin (0.031f * static_cast<float> (b * block + i));
+            buffer.setSample (0, i, s);
+            buffer.setSample (1, i, b == 3 && i == 7 ? 1.0e30f : -0.7f * s);
+        }
+        processor.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block; ++i)
+            {
+                const float y = buffer.getSample (c, i);
+                if (! std::isfinite (y) || std::abs (y) > 1.02f)
+                    return "output sample out of bounds: " + std::to_string (y);
+            }
+    }
+
+    juce::MemoryBlock out;
+    processor.getStateInformation (out);
+    if (out.isEmpty())
+        return "state could not be read back";
+    OrvaneProcessor other;
+    other.setStateInformation (out.getData(), static_cast<int> (out.getSize()));
+    for (int i = 0; i < processor.getParameters().size(); ++i)
+        if (processor.getParameters()[i]->getValue() != other.getParameters()[i]->getValue())
+            return "state did not round-trip";
+    return {};
+}
+} // namespace orvane::test
