@@ -51,9 +51,12 @@ std::string exerciseStateBlob (const std::uint8_t* data, std::size_t size)
         return "state could not be read back";
     OrvaneProcessor other;
     other.setStateInformation (out.getData(), static_cast<int> (out.getSize()));
-    for (int i = 0; i < processor.getParameters().size(); ++i)
-        if (processor.getParameters()[i]->getValue() != other.getParameters()[i]->getValue())
-            return "state did not round-trip";
+    for (auto* p : processor.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (p)->paramID;
+        if (processor.apvts.getRawParameterValue (id)->load() != other.apvts.getRawParameterValue (id)->load())
+            return "state did not round-trip: " + id.toStdString();
+    }
     return {};
 }
 } // namespace orvane::test
