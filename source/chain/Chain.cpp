@@ -1,0 +1,185 @@
+#include "chain/Chain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zav::orvane
+{
+namespace
+{
+constexpr double sqrtHalf = 0.7071067811865476;
+constexpr double outputClamp = 1.02;
+
+template <typename... Values>
+bool allFinite (Values... values) noexcept
+{
+    return (std::isfinite (values) && ...);
+}
+
+bool isFinite (const PreampChannelState& s) noexcept { return allFinite (s.dcIn, s.dcOut, s.enable, s.mix); }
+
+bool isFinite (const EqChannelState& s) noexcept
+{
+    return allFinite (s.hpfS1, s.hpfS2, s.lowS1, s.lowS2, s.midS1, s.midS2, s.highS1, s.highS2, s.topS1, s.topS2, s.enable);
+}
+
+bool isFinite (const EqCoeffSmoother& s) noexcept
+{
+    return allFinite (s.hpfHz, s.lowGainDb, s.lowFreqHz, s.midGainDb, s.midFreqHz, s.midQ, s.highGainDb, s.highFreqHz, s.driveDb);
+}
+
+bool isFinite (const DetectorState& s) noexcept
+{
+    return allFinite (s.xPrevL, s.hpL, s.xPrevR, s.hpR, s.lp80, s.lp250, s.lp900, s.lp3200, s.lp8000, s.bandPower0,
+                      s.bandPower1, s.bandPower2, s.bandPower3, s.bandPower4, s.meanSquare, s.aheadDb);
+}
+
+bool isFinite (const RiderState& s) noexcept { return allFinite (s.levelDb, s.gainDb, s.holdMs); }
+
+bool isFinite (const CompDynamicsState& s) noexcept
+{
+    return allFinite (s.envelopeDb, s.gainDb, s.load, s.tubeBias, s.programMemory, s.grMemory, s.colourDb, s.crest, s.releaseMs);
+}
+
+bool isFinite (const TubeCharacterState& s) noexcept { return allFinite (s.powerL, s.powerR, s.lowL, s.lowR); }
+
+bool isFinite (const PhaseGuardState& s) noexcept { return allFinite (s.sideGain, s.midPower, s.sidePower, s.active); }
+
+template <typename Record>
+bool restore (Record& record) noexcept
+{
+    if (isFinite (record))
+        return false;
+    record = Record {};
+    return true;
+}
+
+bool restore (ChainChannelState& channel) noexcept
+{
+    const auto preamp = restore (channel.preamp);
+    const auto eq = restore (channel.eq);
+    const auto smoother = restore (channel.eqSmoother);
+    return preamp || eq || smoother;
+}
+
+// NaN has no place in the clamp's order; silence is the bounded answer.
+double clampOutput (double x) noexcept
+{
+    return x == x ? std::clamp (x, -outputClamp, outputClamp) : 0.0;
+}
+} // namespace
+
+void ChainState::reset()
+{
+    *this = ChainState {};
+}
+
+void ChainState::reserve (double maxSampleRate)
+{
+    reserveAdvLimiterLookahead (limiter, maxSampleRate);
+}
+
+bool restoreFiniteChainState (ChainState& state) noexcept
+{
+    auto restored = restore (state.left);
+    restored = restore (state.right) || restored;
+    restored = restore (state.dynamics.detector) || restored;
+    restored = restore (state.dynamics.rider) || restored;
+    restored = restore (state.dynamics.comp) || restored;
+    restored = restore (state.tube) || restored;
+    restored = restore (state.phaseGuard) || restored;
+    if (! advLimiterStateIsFinite (state.limiter))
+    {
+        clearAdvLimiterState (state.limiter);
+        restored = true;
+    }
+    return restored;
+}
+
+ChainBlockCoeffs makeChainBlockCoeffs (ChainState& state, const ChainParams& params, double fs) noexcept
+{
+    constexpr double minDetectorMs = 18.0, maxDetectorMs = 72.0;
+
+    restoreFiniteChainState (state);
+
+    ChainBlockCoeffs c;
+    c.preampSmoothing = 1.0 - std::exp (-1.0 / (0.030 * fs));
+    c.eqSmoothing = 1.0 - std::exp (-1.0 / (0.025 * fs));
+    c.eqLeft = prepareEqCoefficients (state.left.eqSmoother, params.eq, fs);
+    c.eqRight = prepareEqCoefficients (state.right.eqSmoother, params.eq, fs);
+    c.phaseGuard = makePhaseGuardCoeffs (fs);
+    const auto windowMs = std::clamp (minDetectorMs + 0.035 * params.dynamics.rider.averageMs, minDetectorMs, maxDetectorMs);
+    c.detectorWindow = static_cast<std::int32_t> (fs * windowMs / 1000.0);
+
+    c.sampleRate = fs;
+    c.msPerSample = 1000.0 / fs;
+    c.preamp = makePreampCoeffs (params.preamp, fs);
+    c.dynamics = makeDynamicsCoeffs (params.dynamics, fs, c.msPerSample);
+    c.tube = makeTubeCharacterCoeffs (params.tube, fs);
+    c.limiter = makeAdvLimiterCoeffs (params.limiter, fs);
+    return c;
+}
+
+ChainSampleResult processChainSample (ChainState& state,
+                                      const ChainParams& params,
+                                      const ChainBlockCoeffs& coeffs,
+                                      double /*sampleRate: in coeffs*/,
+                                      double /*msPerSample: in coeffs*/,
+                                      double inL,
+                                      double inR,
+                                      const float* lookL,
+                                      const float* lookR,
+                                      std::int64_t lookEnd,
+                                      std::int64_t lookPos) noexcept
+{
+    constexpr double tubeDnaOff = 0.0001;
+
+    auto l = inL;
+    auto r = inR;
+
+    auto preamp = [&]
+    {
+        l = preampProcess (l, state.left.preamp, params.preamp, coeffs.preampSmoothing, coeffs.preamp);
+        r = preampProcess (r, state.right.preamp, params.preamp, coeffs.preampSmoothing, coeffs.preamp);
+    };
+    auto eq = [&]
+    {
+        l = processEqSample (l, state.left.eq, params.eq, coeffs.eqLeft, coeffs.eqSmoothing);
+        r = processEqSample (r, state.right.eq, params.eq, coeffs.eqRight, coeffs.eqSmoothing);
+    };
+
+    if (! params.preampPostComp)
+        preamp();
+    if (! params.eqPostComp)
+        eq();
+
+    const auto dyn = processDynamicsChainSample (state.dynamics, params.dynamics, coeffs.dynamics,
+                                                 coeffs.detectorWindow, l, r, lookL, lookR, lookEnd, lookPos);
+    l = dyn.outL;
+    r = dyn.outR;
+
+    if (params.preampPostComp)
+        preamp();
+    if (params.eqPostComp)
+        eq();
+
+    const auto& comp = state.dynamics.comp;
+    if (params.tube.architecture >= 1 && params.tube.tubeDna > tubeDnaOff)
+        applyVariMotionTubeCharacter (state.tube, coeffs.tube, comp.gainDb, comp.programMemory, comp.grMemory, l, r);
+
+    // The guard works on mid/side; the rotation runs even with the guard off.
+    const auto mid = (l + r) * sqrtHalf;
+    auto side = (l - r) * sqrtHalf;
+    processPhaseGuard (state.phaseGuard, params.phaseGuard, coeffs.phaseGuard, mid, side);
+    l = (mid + side) * sqrtHalf;
+    r = (mid - side) * sqrtHalf;
+
+    // Compressor reduction can push the limiter harder.
+    auto inputGain = coeffs.limiter.inputGain;
+    if (params.limiter.compLinkAmount > 0.0)
+        inputGain = advLimiterInputGain (params.limiter.inputDb + params.limiter.compLinkAmount * std::max (-comp.gainDb, 0.0));
+    processAdvancedLimiterSample (state.limiter, params.limiter, coeffs.limiter, inputGain, l, r);
+
+    return { clampOutput (l), clampOutput (r), dyn.riderGainDb, dyn.compGainDb, dyn.makeupDb, dyn.dynamicsGainDb };
+}
+} // namespace zav::orvane
