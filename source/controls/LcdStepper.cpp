@@ -335,7 +335,8 @@ void LcdStepper::beginTypedEntry()
     editor.onFocusLost = [deferred] { deferred (true); };
     editor.onEscapeKey = [deferred] { deferred (false); };
 
-    editor.grabKeyboardFocus();
+    if (editor.isShowing()) // only a box on screen can take the keyboard
+        editor.grabKeyboardFocus();
     editor.selectAll();
 }
 

@@ -53,6 +53,8 @@ double roundHalfEven (double value)
 
 juce::String fmt (double value, int decimals)
 {
+    if (! std::isfinite (value))
+        value = 0.0;
     auto text = printFixed (value, decimals);
     if (value > 0.0 && decimals >= 1)
         return "+" + text;
