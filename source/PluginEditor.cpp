@@ -25,6 +25,10 @@ ScaleStepper::ScaleStepper()
     : downButton (juce::CharPointer_UTF8 ("\xe2\x96\xbc"), accent.withAlpha (0.3f), accent),
       upButton (juce::CharPointer_UTF8 ("\xe2\x96\xb2"), accent.withAlpha (0.3f), accent)
 {
+    // The console's face has no triangle glyphs and the platform offers no fallback here: the
+    // buttons keep their texts but the triangles are drawn as shapes over them.
+    downButton.textColour = juce::Colours::transparentBlack;
+    upButton.textColour = juce::Colours::transparentBlack;
     downButton.onClick = [this] { step (-1); };
     upButton.onClick = [this] { step (+1); };
     addAndMakeVisible (downButton);
@@ -63,6 +67,24 @@ void ScaleStepper::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff4f7f9e));
     g.setFont (mfd::monoFont (11.0f, true));
     g.drawText (juce::String (percent) + "%", textArea, juce::Justification::centred, false);
+}
+
+void ScaleStepper::paintOverChildren (juce::Graphics& g)
+{
+    auto triangle = [&g] (juce::Rectangle<int> button, bool pointsUp)
+    {
+        const auto c = button.toFloat().getCentre();
+        constexpr float halfWidth = 4.0f, halfHeight = 3.0f;
+        juce::Path p;
+        if (pointsUp)
+            p.addTriangle (c.x - halfWidth, c.y + halfHeight, c.x + halfWidth, c.y + halfHeight, c.x, c.y - halfHeight);
+        else
+            p.addTriangle (c.x - halfWidth, c.y - halfHeight, c.x + halfWidth, c.y - halfHeight, c.x, c.y + halfHeight);
+        g.fillPath (p);
+    };
+    g.setColour (accent);
+    triangle (downButton.getBounds(), false);
+    triangle (upButton.getBounds(), true);
 }
 
 //==============================================================================

@@ -20,6 +20,7 @@ public:
     ScaleStepper();
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 
     // One step of 10 %, clamped to 50..150; reports only a real change.
