@@ -66,7 +66,52 @@ void processBlock (benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter (static_cast<double> (block) / rate,
                                                         benchmark::Counter::kIsIterationInvariantRate);
 }
+// Loud music, then silence: decaying filter and envelope memories must not fall into denormals and
+// make the silent part dearer. Compare x_realtime of phase 0 (music) with phase 1 (silence after it).
+void musicThenSilence (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    const bool silence = state.range (0) != 0;
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    OrvaneProcessor processor;
+    processor.setPlayConfigDetails (2, 2, rate, block);
+    processor.prepareToPlay (rate, block);
+    processor.apvts.getParameter ("zav-preamp-enabled")->setValueNotifyingHost (1.0f);
+    processor.apvts.getParameter ("zav-eq-enabled")->setValueNotifyingHost (1.0f);
+
+    juce::AudioBuffer<float> work (2, block);
+    juce::MidiBuffer midi;
+    std::int64_t t = 0;
+    // Ten seconds of loud material first, in both phases.
+    for (int i = 0; i < static_cast<int> (10.0 * rate) / block; ++i)
+    {
+        fillMusic (work, rate, t);
+        work.applyGain (2.0f);
+        processor.processBlock (work, midi);
+    }
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (silence)
+            work.clear();
+        else
+        {
+            fillMusic (work, rate, t);
+            work.applyGain (2.0f);
+        }
+        state.ResumeTiming();
+        processor.processBlock (work, midi);
+        benchmark::DoNotOptimize (work.getReadPointer (0));
+    }
+    state.counters["x_realtime"] = benchmark::Counter (static_cast<double> (block) / rate,
+                                                        benchmark::Counter::kIsIterationInvariantRate);
+}
 } // namespace
+
+BENCHMARK (musicThenSilence)->ArgName ("silence")->Arg (0)->Arg (1)->MinTime (5.0)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (processBlock)
     ->ArgNames ({ "rate", "block", "bypass" })

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The reliability runs: every suite under AddressSanitizer + UndefinedBehaviorSanitizer, the
+# concurrency suite under ThreadSanitizer, and a bounded libFuzzer run on the state loader.
+#   scripts/hardening.sh [asan] [tsan] [fuzz]     (all three by default)
+#   FUZZ_SECONDS=600 scripts/hardening.sh fuzz   (a longer fuzz run)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+runs=("$@")
+[ ${#runs[@]} -gt 0 ] || runs=(asan tsan fuzz)
+supp="$root/scripts/sanitizers"
+
+for run in "${runs[@]}"; do
+    case "$run" in
+    asan)
+        echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every suite"
+        scripts/setup.sh asan
+        ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1" \
+        LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+            ctest --test-dir build-asan --output-on-failure -j 2 -E '^soak$'
+        ;;
+    tsan)
+        echo "== ThreadSanitizer: audio, automation, state and editor threads at once"
+        scripts/setup.sh tsan orvane_concurrency_tests
+        TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp" \
+            build-tsan/tests/orvane_concurrency_tests
+        ;;
+    fuzz)
+        seconds=${FUZZ_SECONDS:-90}
+        echo "== libFuzzer: state blobs, ${seconds} s"
+        scripts/setup.sh fuzz orvane_state_fuzzer
+        corpus="$root/build-fuzz/corpus"
+        mkdir -p "$corpus" "$root/build-fuzz/crashes"
+        cp -n fuzz/seeds/* "$corpus"/ 2>/dev/null || true
+        ASAN_OPTIONS="detect_leaks=0:halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1" \
+            build-fuzz/fuzz/orvane_state_fuzzer "$corpus" fuzz/regressions \
+                -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+                -artifact_prefix="$root/build-fuzz/crashes/" 2>&1 | tail -n 25
+        ;;
+    *) echo "hardening: unknown run '$run' (asan, tsan or fuzz)" >&2; exit 2 ;;
+    esac
+done
