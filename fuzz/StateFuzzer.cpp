@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Never torn down: libFuzzer leaves through exit(), after the framework's own statics are gone.
+    new juce::ScopedJuceInitialiser_GUI();
     return 0;
 }
 

@@ -57,7 +57,7 @@ case "$config" in
     tsan)    build="$root/build-tsan";     type=Debug; extra=(-DORVANE_SANITIZE=thread -DORVANE_BENCHMARKS=OFF) ;;
     fuzz)    build="$root/build-fuzz";     type=Debug
              extra=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DORVANE_FUZZ=ON
-                    -DORVANE_SANITIZE="address;undefined" -DORVANE_TESTS=OFF -DORVANE_BENCHMARKS=OFF -DORVANE_TOOLS=OFF) ;;
+                    -DORVANE_SANITIZE="address;undefined" -DCMAKE_CXX_FLAGS=-DJUCE_CHECK_MEMORY_LEAKS=0 -DORVANE_TESTS=OFF -DORVANE_BENCHMARKS=OFF -DORVANE_TOOLS=OFF) ;;
     *) echo "setup: unknown configuration '$config' (debug, release, asan, tsan or fuzz)" >&2; exit 2 ;;
 esac
 

@@ -21,6 +21,18 @@ void removeNonFiniteValues (juce::XmlElement& root)
             child->removeAttribute ("value");
     }
 }
+
+// The framework's blob is a 4-byte magic, a 4-byte text length and UTF-8 text. Text that is not
+// valid UTF-8 is a damaged blob: leave the state as it is rather than decode garbage.
+bool blobTextIsValidUtf8 (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return true; // too short for text; the framework's reader rejects it anyway
+    const auto* bytes = static_cast<const char*> (data);
+    const auto declared = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    const int length = juce::jlimit (0, sizeInBytes - 8, declared);
+    return juce::CharPointer_UTF8::isValidString (bytes + 8, length);
+}
 } // namespace
 
 void OrvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -34,7 +46,7 @@ void OrvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OrvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || sizeInBytes <= 0 || ! blobTextIsValidUtf8 (data, sizeInBytes))
         return;
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)

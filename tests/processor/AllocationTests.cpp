@@ -41,11 +41,13 @@ TEST (RealTime, ProcessBlockAllocatesNothingAfterPrepare)
 
 TEST (RealTime, AllocationCounterSeesAllocations)
 {
+    // Through a volatile sink, so the optimiser cannot drop the new/delete and malloc/free pairs.
+    static void* volatile sink = nullptr;
     orvane::test::ScopedAllocationCounter counter;
-    auto* p = new int (3);
-    delete p;
-    void* m = std::malloc (16);
-    std::free (m);
+    sink = new int (3);
+    delete static_cast<int*> (sink);
+    sink = std::malloc (16);
+    std::free (sink);
 #if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
     EXPECT_EQ (counter.count(), 2);
 #endif

@@ -72,6 +72,13 @@ TEST (State, CorruptBlobsChangeNothing)
     // Truncations of a valid blob, cut inside the XML.
     for (const double fraction : { 0.1, 0.5, 0.9, 0.99 })
         blobs.emplace_back (good.getData(), (size_t) ((double) good.getSize() * fraction));
+    // A valid header in front of text that is not UTF-8.
+    {
+        juce::MemoryBlock b (good);
+        for (size_t j = 40; j < 60; ++j)
+            b[j] = (char) 0xff;
+        blobs.push_back (b);
+    }
     // A valid header claiming more text than there is.
     blobs.emplace_back (good.getData(), (size_t) 8);
 

@@ -8,9 +8,9 @@ namespace orvane::test
 {
 std::string exerciseStateBlob (const std::uint8_t* data, std::size_t size)
 {
-    // A low rate keeps the lookahead short, so a few blocks reach the chain.
-    constexpr double rate = 22050.0;
-    constexpr int block = 1024;
+    // A low rate keeps the lookahead short, so two blocks reach the chain.
+    constexpr double rate = 8000.0;
+    constexpr int block = 768;
     OrvaneProcessor processor;
     processor.setPlayConfigDetails (2, 2, rate, block);
     processor.prepareToPlay (rate, block);
@@ -27,13 +27,13 @@ std::string exerciseStateBlob (const std::uint8_t* data, std::size_t size)
 
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
-    for (int b = 0; b < 5; ++b)
+    for (int b = 0; b < 2; ++b)
     {
         for (int i = 0; i < block; ++i)
         {
             const float s = 0.8f * std::sin (0.031f * static_cast<float> (b * block + i));
             buffer.setSample (0, i, s);
-            buffer.setSample (1, i, b == 3 && i == 7 ? 1.0e30f : -0.7f * s);
+            buffer.setSample (1, i, b == 1 && i == 700 ? 1.0e30f : -0.7f * s);
         }
         processor.processBlock (buffer, midi);
         for (int c = 0; c < 2; ++c)
