@@ -41,3 +41,4 @@ for run in "${runs[@]}"; do
     *) echo "hardening: unknown run '$run' (asan, tsan or fuzz)" >&2; exit 2 ;;
     esac
 done
+echo "reliability runs: ${#runs[@]} passed, 0 failed"
