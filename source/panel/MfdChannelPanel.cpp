@@ -267,6 +267,8 @@ void MfdChannelPanel::layout()
     area.removeFromLeft (12.0f);
     auto right = area.removeFromRight (150.0f);
     area.removeFromRight (12.0f);
+    if (centreArea != area)
+        fillCache = {};
     centreArea = area;
 
     {

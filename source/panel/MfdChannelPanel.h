@@ -151,6 +151,12 @@ public:
 
 private:
     void selectMeterMode (int mode);
+    void drawCachedFills (juce::Graphics& g);
+
+    // The bezel and the console frame's radial gradient are most of a frame's pixels and never
+    // change between layouts, so they are rendered once per size and display scale.
+    juce::Image fillCache;
+    float fillCacheScale = 0.0f;
     juce::String architectureName() const;
     bool parameterOn (const juce::String& paramId) const;
 

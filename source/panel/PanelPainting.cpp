@@ -15,6 +15,18 @@ juce::String utf8 (const char* text)
     return juce::String::fromUTF8 (text);
 }
 
+// A solid triangle the size of an 11-pt arrow glyph, centred in the area.
+juce::Path arrowHead (juce::Rectangle<float> area, bool pointsRight)
+{
+    constexpr float width = 6.0f, height = 7.0f;
+    const auto c = area.getCentre();
+    const float tip = pointsRight ? c.x + width * 0.5f : c.x - width * 0.5f;
+    const float base = pointsRight ? c.x - width * 0.5f : c.x + width * 0.5f;
+    juce::Path p;
+    p.addTriangle (base, c.y - height * 0.5f, base, c.y + height * 0.5f, tip, c.y);
+    return p;
+}
+
 void outlineRounded (juce::Graphics& g, juce::Rectangle<float> r, float radius)
 {
     g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (r.getWidth() - 1.0f, 0.0f),
@@ -27,8 +39,7 @@ void MfdChannelPanel::paint (juce::Graphics& g)
     const auto b = getLocalBounds().toFloat();
     const float w = b.getWidth(), h = b.getHeight();
 
-    g.setColour (juce::Colour (0xff03050a));
-    g.fillRoundedRectangle (b, 14.0f);
+    drawCachedFills (g);
     g.setColour (lightBlue.withAlpha (0.3f));
     g.drawRoundedRectangle (b.getX() + 0.75f, b.getY() + 0.75f, juce::jmax (w - 1.5f, 0.0f), juce::jmax (h - 1.5f, 0.0f),
                             14.0f, 1.5f);
@@ -43,6 +54,34 @@ void MfdChannelPanel::paint (juce::Graphics& g)
     paintCorrelation (g);
     if (page == Meter)
         paintMeterPanel (g);
+}
+
+void MfdChannelPanel::drawCachedFills (juce::Graphics& g)
+{
+    const float scale = juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
+    const int w = juce::roundToInt ((float) getWidth() * scale);
+    const int h = juce::roundToInt ((float) getHeight() * scale);
+    if (w <= 0 || h <= 0)
+        return;
+
+    if (fillCache.isNull() || fillCacheScale != scale || fillCache.getWidth() != w || fillCache.getHeight() != h)
+    {
+        fillCache = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        fillCacheScale = scale;
+        juce::Graphics cg (fillCache);
+        cg.addTransform (juce::AffineTransform::scale (scale));
+
+        cg.setColour (juce::Colour (0xff03050a));
+        cg.fillRoundedRectangle (getLocalBounds().toFloat(), 14.0f);
+
+        const auto c = centreArea;
+        cg.setGradientFill (juce::ColourGradient (juce::Colour (0xff0a1622), c.getX() + 0.3f * c.getWidth(),
+                                                  c.getY() + 0.15f * c.getHeight(), juce::Colour (0xff020509),
+                                                  c.getRight(), c.getBottom(), true));
+        cg.fillRoundedRectangle (c, 10.0f);
+    }
+
+    g.drawImageTransformed (fillCache, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void MfdChannelPanel::paintTopBar (juce::Graphics& g)
@@ -95,12 +134,8 @@ void MfdChannelPanel::paintTopBar (juce::Graphics& g)
 
 void MfdChannelPanel::paintConsoleFrame (juce::Graphics& g)
 {
-    const auto c = centreArea;
+    const auto c = centreArea; // filled by drawCachedFills
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0a1622), c.getX() + 0.3f * c.getWidth(),
-                                             c.getY() + 0.15f * c.getHeight(), juce::Colour (0xff020509), c.getRight(),
-                                             c.getBottom(), true));
-    g.fillRoundedRectangle (c, 10.0f);
     g.setColour (lightBlue.withAlpha (0.32f));
     outlineRounded (g, c, 10.0f);
 
@@ -112,9 +147,10 @@ void MfdChannelPanel::paintConsoleFrame (juce::Graphics& g)
     g.drawText (juce::String (subPage + 1) + "/" + juce::String (subPageCount()), subPageLabelArea,
                 juce::Justification::centred, false);
 
-    g.setFont (mfd::monoFont (11.0f, true));
-    g.drawText (utf8 ("\xe2\x97\x80"), prevArrowArea, juce::Justification::centred, false);
-    g.drawText (utf8 ("\xe2\x96\xb6"), nextArrowArea, juce::Justification::centred, false);
+    // Drawn as shapes: the console face has no geometric-shape glyphs, and a missing glyph would
+    // show as an empty box.
+    g.fillPath (arrowHead (prevArrowArea.toFloat(), false));
+    g.fillPath (arrowHead (nextArrowArea.toFloat(), true));
     g.setColour (lightBlue.withAlpha (0.35f));
     g.drawRoundedRectangle (prevArrowArea.toFloat(), 4.0f, 1.0f);
     g.drawRoundedRectangle (nextArrowArea.toFloat(), 4.0f, 1.0f);
