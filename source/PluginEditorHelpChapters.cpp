@@ -51,7 +51,7 @@ Target (-30 to -6 dB, default -18 dB)
 
 Speed (0 to 100 %, default 50 %)
   What: How quickly the rider follows level changes. Higher is
-        faster: it scales every rider time.
+        faster: it scales the rider's attack and release times.
   Why:  Slow riding is inaudible; fast riding tames sudden jumps.
   Start here: 50 %.
 
@@ -86,7 +86,7 @@ Rider Release Fast (50 to 500 ms, default 180 ms)
   The release used for percussive material.
 
 Rider Average (50 to 1500 ms, default 350 ms)
-  The averaging time that steadies the rider's level estimate.
+  Longer averaging steadies the rider and lengthens its release.
 
 Rider Release Slow (200 to 3000 ms, default 1200 ms)
   The release used for steady material.
@@ -273,6 +273,8 @@ Parallel Mix (0 to 100 %, default 100 %)
 
 Mode (Clean / Radi-Dizodi I / II / III, default Radi-Dizodi I)
   What: The circuit architecture. The page key shows the short name.
+        Motion, Tube DNA, THD Mix and Iron act in the Radi-Dizodi
+        modes only.
   Start here: Radi-Dizodi I; Clean for transparent control.
 
 Motion (0 to 100 %, default 62 %)
@@ -402,8 +404,9 @@ Ceiling (-6 to 0 dB, default -0.95 dB)
 
 Hard Ceiling (-3 to 0 dB, default -0.1 dB)
   What: The final brick-wall limit, shown as "HardCl". It is always
-        active and never looser than Ceiling: the stricter of the two
-        applies. It cannot be set above -0.02 dB or below -3 dB.
+        active and follows Ceiling when Ceiling is stricter. It works
+        between -3 dB and -0.02 dB: below a -3 dB Ceiling only the
+        limiter stages hold the lower level.
 
 Attack (1 to 50 ms, default 12 ms)
   What: How quickly the first stage reacts (Atk).
@@ -553,7 +556,8 @@ problem: many settings, few of them needed at once.
 HOW TO USE EACH CONTROL
 -----------------------
 Drag vertically on a value to change it; the full range takes about
-160 pixels. Hold Shift while dragging for five times finer control.
+160 pixels at 100 % scale. Hold Shift while dragging for five times
+finer control.
 
 Double-click a value to reset it to its default.
 
