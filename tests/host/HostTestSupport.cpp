@@ -93,24 +93,31 @@ private:
 // down last.
 [[maybe_unused]] const auto* filterEnvironment = ::testing::AddGlobalTestEnvironment (new KnownAssertionFilter());
 
-juce::File fileFromEnvironment (const char* variable, const juce::String& child)
+// ctest names the build's files; run by hand, the suite finds them from its own place in the build.
+juce::File buildFolder()
 {
-    const char* value = std::getenv (variable);
-    if (value == nullptr || *value == 0)
-        return {};
-    auto base = juce::File (juce::CharPointer_UTF8 (value));
-    return child.isEmpty() ? base : base.getChildFile (child);
+    if (const char* value = std::getenv ("ORVANE_BINARY_DIR"); value != nullptr && *value != 0)
+        return juce::File (juce::CharPointer_UTF8 (value));
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory();
 }
 } // namespace
 
 juce::File builtBundle()
 {
-    return fileFromEnvironment ("ORVANE_VST3", {});
+    if (const char* value = std::getenv ("ORVANE_VST3"); value != nullptr && *value != 0)
+        return juce::File (juce::CharPointer_UTF8 (value));
+    for (const auto* config : { "Debug", "Release" })
+    {
+        const auto bundle = buildFolder().getChildFile ("Orvane_artefacts").getChildFile (config).getChildFile ("VST3/Orvane.vst3");
+        if (bundle.isDirectory())
+            return bundle;
+    }
+    return {};
 }
 
 juce::File renderTool()
 {
-    return fileFromEnvironment ("ORVANE_BINARY_DIR", "orvane-render");
+    return buildFolder().getChildFile ("orvane-render");
 }
 
 std::unique_ptr<render::HostedPlugin> loadHosted (double sampleRate, int blockSize)
@@ -118,7 +125,7 @@ std::unique_ptr<render::HostedPlugin> loadHosted (double sampleRate, int blockSi
     const auto bundle = builtBundle();
     if (bundle == juce::File())
     {
-        ADD_FAILURE() << "ORVANE_VST3 is not set; run the suite through ctest";
+        ADD_FAILURE() << "no built bundle found; build Orvane_VST3 or set ORVANE_VST3";
         return {};
     }
 

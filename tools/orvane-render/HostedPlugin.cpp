@@ -41,6 +41,31 @@ juce::StringArray parameterIdsOfHostedInstance (juce::AudioPluginInstance& insta
     return parameterIdsInState (componentState.getData(), componentState.getSize());
 }
 
+#if JUCE_LINUX || JUCE_BSD
+// The framework's loader asserts on a module without a plug-in factory, so anything that is plainly
+// not a shared library is turned away before it gets there.
+bool looksLikeVst3Module (const juce::File& bundle)
+{
+    auto binary = bundle;
+    if (bundle.isDirectory())
+    {
+        binary = juce::File();
+        for (const auto& arch : bundle.getChildFile ("Contents").findChildFiles (juce::File::findDirectories, false, "*-linux"))
+            if (arch.getChildFile (bundle.getFileNameWithoutExtension() + ".so").existsAsFile())
+                binary = arch.getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+    }
+
+    char magic[4] {};
+    juce::FileInputStream in (binary);
+    return in.openedOk() && in.read (magic, 4) == 4 && std::memcmp (magic, "\x7f" "ELF", 4) == 0;
+}
+#else
+bool looksLikeVst3Module (const juce::File&)
+{
+    return true;
+}
+#endif
+
 template <typename Function>
 struct Vst3ClientVisitor : public juce::ExtensionsVisitor
 {
@@ -94,6 +119,12 @@ std::unique_ptr<HostedPlugin> HostedPlugin::load (const juce::File& bundle, doub
     if (! bundle.exists())
     {
         error = "no plug-in at '" + path + "'";
+        return {};
+    }
+
+    if (! looksLikeVst3Module (bundle))
+    {
+        error = "'" + path + "' is not a VST3 plug-in bundle";
         return {};
     }
 

@@ -1,0 +1,371 @@
+// The render tool end to end: files in, the built bundle hosted as a DAW hosts it, files out.
+
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace orvane::test
+{
+namespace
+{
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+int peakIndex (const juce::AudioBuffer<float>& audio, int channel)
+{
+    int best = 0;
+    for (int i = 1; i < audio.getNumSamples(); ++i)
+        if (std::abs (audio.getSample (channel, i)) > std::abs (audio.getSample (channel, best)))
+            best = i;
+    return best;
+}
+
+double energy (const juce::AudioBuffer<float>& audio, int channel, int start, int end)
+{
+    double sum = 0.0;
+    for (int i = std::max (0, start); i < std::min (end, audio.getNumSamples()); ++i)
+        sum += audio.getSample (channel, i) * static_cast<double> (audio.getSample (channel, i));
+    return sum;
+}
+
+double residualDb (const juce::AudioBuffer<float>& expected, int expectedChannel, const juce::AudioBuffer<float>& actual,
+                   int actualChannel, int start, int end)
+{
+    double signal = 0.0, residual = 0.0;
+    for (int i = start; i < end; ++i)
+    {
+        const double e = expected.getSample (expectedChannel, i);
+        const double d = actual.getSample (actualChannel, i) - e;
+        signal += e * e;
+        residual += d * d;
+    }
+    return 10.0 * std::log10 (std::max (residual, 1e-30) / std::max (signal, 1e-30));
+}
+
+// Opposite impulses on the two channels, then a windowed burst of 440 Hz and 2.5 kHz well below
+// the oversampling filters' band edge.
+constexpr int leftImpulseAt = 1000, rightImpulseAt = 1500, burstStart = 4000, burstLength = 8000;
+
+juce::AudioBuffer<float> alignmentSignal (double sampleRate, int channels)
+{
+    const int length = static_cast<int> (sampleRate / 2);
+    juce::AudioBuffer<float> audio (channels, length);
+    audio.clear();
+    audio.setSample (0, leftImpulseAt, 0.5f);
+    if (channels > 1)
+        audio.setSample (1, rightImpulseAt, -0.5f);
+
+    for (int i = 0; i < burstLength; ++i)
+    {
+        const double t = i / sampleRate;
+        const double window = 0.5 - 0.5 * std::cos (twoPi * i / burstLength);
+        const double value = window * (0.15 * std::sin (twoPi * 440.0 * t) + 0.1 * std::sin (twoPi * 2500.0 * t));
+        for (int ch = 0; ch < channels; ++ch)
+            audio.setSample (ch, burstStart + i, static_cast<float> (ch == 0 ? value : -value));
+    }
+    return audio;
+}
+
+bool hasOtherAssertions (const ToolRun& run)
+{
+    for (const auto& line : run.lines())
+        if (line.contains ("JUCE Assertion failure") || line.contains ("Leaked objects"))
+            return true;
+    return false;
+}
+
+TEST (RenderTool, BypassGivesTheInputBackSampleAligned)
+{
+    const struct
+    {
+        const char* what;
+        double sampleRate;
+        int channels;
+        juce::StringArray args;
+    } cases[] = {
+        { "defaults at 48 kHz", 48000.0, 2, {} },
+        { "lookahead off at 44.1 kHz", 44100.0, 2, { "--set", "zav-lim-lookahead-enabled=0" } },
+        { "20 ms lookahead", 48000.0, 2, { "--set", "zav-lim-lookahead-ms=20" } },
+        { "mono input in 100-sample blocks", 48000.0, 1, { "--block", "100" } },
+        { "96 kHz in 4097-sample blocks", 96000.0, 2, { "--block", "4097" } },
+    };
+
+    ScratchFolder scratch;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto input = alignmentSignal (c.sampleRate, c.channels);
+        writeAudioFile (scratch["in.wav"], input, c.sampleRate, 32);
+
+        juce::StringArray args { scratch["in.wav"].getFullPathName(), scratch["out.wav"].getFullPathName(), "--quiet",
+                                 "--set", "zav-bypass=1" };
+        args.addArray (c.args);
+        const auto run = runTool (args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_FALSE (hasOtherAssertions (run)) << run.output;
+
+        const auto output = readAudioFile (scratch["out.wav"]);
+        ASSERT_EQ (output.audio.getNumChannels(), 2);
+        ASSERT_EQ (output.audio.getNumSamples(), input.getNumSamples());
+        EXPECT_EQ (output.sampleRate, c.sampleRate);
+        EXPECT_TRUE (output.isFloat);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            SCOPED_TRACE (ch == 0 ? "left" : "right");
+            const int inputChannel = std::min (ch, c.channels - 1);
+            const int impulseAt = inputChannel == 0 ? leftImpulseAt : rightImpulseAt;
+            EXPECT_EQ (peakIndex (output.audio, ch), impulseAt);
+
+            // A full-band impulse loses only what lies above the oversampling filters' band edge,
+            // and nothing of it lands anywhere else.
+            const double impulseEnergy = energy (output.audio, ch, impulseAt - 100, impulseAt + 100);
+            EXPECT_NEAR (10.0 * std::log10 (impulseEnergy / 0.25), 0.0, 0.5);
+            EXPECT_LT (energy (output.audio, ch, 0, impulseAt - 100) + energy (output.audio, ch, impulseAt + 100, burstStart - 100),
+                       1e-8);
+
+            EXPECT_LT (residualDb (input, inputChannel, output.audio, ch, burstStart, burstStart + burstLength), -40.0);
+        }
+    }
+}
+
+TEST (RenderTool, WithoutLatencyCompensationTheRawStreamIsKept)
+{
+    ScratchFolder scratch;
+    const auto input = alignmentSignal (48000.0, 2);
+    writeAudioFile (scratch["in.wav"], input, 48000.0, 32);
+
+    const auto run = runTool ({ scratch["in.wav"].getFullPathName(), scratch["out.wav"].getFullPathName(), "--quiet",
+                                "--json", "--no-latency-comp", "--set", "zav-bypass=1" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto json = juce::JSON::parse (run.output.fromFirstOccurrenceOf ("{", true, false).upToLastOccurrenceOf ("}", true, false));
+    const int latency = json["latencySamples"];
+    EXPECT_EQ (latency, 4125);
+    EXPECT_FALSE (static_cast<bool> (json["latencyCompensated"]));
+
+    const auto output = readAudioFile (scratch["out.wav"]);
+    ASSERT_EQ (output.audio.getNumSamples(), input.getNumSamples());
+    EXPECT_EQ (peakIndex (output.audio, 0), leftImpulseAt + latency);
+    EXPECT_EQ (peakIndex (output.audio, 1), rightImpulseAt + latency);
+}
+
+TEST (RenderTool, BadInputGetsAOneLineErrorAndLeavesAnExistingOutputAlone)
+{
+    ScratchFolder scratch;
+    const auto in = scratch["in.wav"].getFullPathName();
+    const auto out = scratch["out.wav"];
+    writeAudioFile (scratch["in.wav"], alignmentSignal (48000.0, 2), 48000.0, 24);
+    juce::AudioBuffer<float> sixChannels (6, 4800);
+    sixChannels.clear();
+    writeAudioFile (scratch["six.wav"], sixChannels, 48000.0, 16);
+    scratch["notaudio.wav"].replaceWithText ("these are not samples");
+    scratch["fake.vst3"].replaceWithText ("not a plug-in");
+    scratch["fake-bundle.vst3/Contents/x86_64-linux"].createDirectory();
+    scratch["fake-bundle.vst3/Contents/x86_64-linux/fake-bundle.so"].replaceWithText ("not a library either");
+
+    const juce::String precious ("an earlier master that must survive");
+    const auto missingFolderOut = scratch.get().getChildFile ("missing/out.wav").getFullPathName();
+
+    const struct
+    {
+        juce::StringArray args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        { { in }, 2, "expected two file names" },
+        { { in, out.getFullPathName(), "--frob" }, 2, "unknown option '--frob'" },
+        { { scratch["missing.wav"].getFullPathName(), out.getFullPathName() }, 1, "no such file" },
+        { { scratch.get().getFullPathName(), out.getFullPathName() }, 1, "it is a folder" },
+        { { scratch["notaudio.wav"].getFullPathName(), out.getFullPathName() }, 1, "is not a WAV, AIFF or FLAC file" },
+        { { scratch["six.wav"].getFullPathName(), out.getFullPathName() }, 1, "has 6 channels" },
+        { { in, scratch["out.mp3"].getFullPathName() }, 2, "must end in .wav, .aif, .aiff or .flac" },
+        { { in, missingFolderOut }, 1, "no such folder" },
+        { { in, out.getFullPathName(), "--set", "zav-nope=1" }, 2, "unknown parameter 'zav-nope'" },
+        { { in, out.getFullPathName(), "--set", "zav-comp-ratio=four" }, 2, "'four' is not a number" },
+        { { in, out.getFullPathName(), "--set", "zav-comp-ratio=nan" }, 2, "'nan' is not a number" },
+        { { in, out.getFullPathName(), "--set", "zav-comp-ratio" }, 2, "--set takes ID=VALUE" },
+        { { in, out.getFullPathName(), "--block", "0" }, 2, "--block takes a whole number" },
+        { { in, out.getFullPathName(), "--bits", "20" }, 2, "--bits takes 16, 24 or 32f" },
+        { { in, scratch["out.flac"].getFullPathName(), "--bits", "32f" }, 2, "cannot hold 32-bit float" },
+        { { in, out.getFullPathName(), "--plugin", scratch["missing.vst3"].getFullPathName() }, 1, "no plug-in at" },
+        { { in, out.getFullPathName(), "--plugin", scratch["fake.vst3"].getFullPathName() }, 1, "is not a VST3 plug-in" },
+        { { in, out.getFullPathName(), "--plugin", scratch["fake-bundle.vst3"].getFullPathName() }, 1, "is not a VST3 plug-in" },
+        { { in, out.getFullPathName(), "--plugin", scratch.get().getFullPathName() }, 1, "is not a VST3 plug-in" },
+        { { in, out.getFullPathName(), "--state", scratch["notaudio.wav"].getFullPathName() }, 1, "not a VST3 preset file" },
+        { { in, out.getFullPathName(), "--state", scratch["missing.vstpreset"].getFullPathName() }, 1, "cannot read state file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        out.replaceWithText (precious);
+        scratch["out.flac"].replaceWithText (precious);
+
+        const auto run = runTool (c.args);
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
+        const auto lines = run.lines();
+        ASSERT_EQ (lines.size(), 1) << run.output;
+        EXPECT_TRUE (lines[0].startsWith ("orvane-render: error: ")) << lines[0];
+        EXPECT_TRUE (lines[0].contains (c.message)) << lines[0];
+
+        EXPECT_EQ (out.loadFileAsString(), precious);
+        EXPECT_EQ (scratch["out.flac"].loadFileAsString(), precious);
+        EXPECT_FALSE (scratch["out.mp3"].exists());
+        EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"),
+                   scratch.get().getNumberOfChildFiles (juce::File::findFiles, "*"))
+            << "no half-written temporary file is left behind";
+    }
+}
+
+TEST (RenderTool, KeepsRateAndDepthUnlessToldOtherwise)
+{
+    const struct
+    {
+        const char* in;
+        int inChannels, inBits;
+        double rate;
+        const char* out;
+        juce::StringArray args;
+        int outBits;
+        bool outFloat;
+        const char* warning; // expected on standard error, or empty
+    } cases[] = {
+        { "mono16.wav", 1, 16, 44100.0, "out.wav", {}, 16, false, "" },
+        { "float.wav", 2, 32, 48000.0, "out.flac", {}, 24, false, "FLAC files cannot hold 32-bit float samples; writing 24-bit" },
+        { "in24.flac", 2, 24, 96000.0, "out.aiff", { "--bits", "16" }, 16, false, "" },
+        { "in24.aif", 2, 24, 88200.0, "out.wav", { "--bits", "32f" }, 32, true, "" },
+        { "in16.flac", 2, 16, 48000.0, "out.flac", {}, 16, false, "" },
+    };
+
+    ScratchFolder scratch;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.in) + " -> " + c.out);
+        juce::AudioBuffer<float> input (c.inChannels, static_cast<int> (c.rate / 4));
+        for (int ch = 0; ch < c.inChannels; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (ch, i, static_cast<float> (0.25 * std::sin (twoPi * 1000.0 * i / c.rate)));
+        writeAudioFile (scratch[c.in], input, c.rate, c.inBits);
+
+        juce::StringArray args { scratch[c.in].getFullPathName(), scratch[c.out].getFullPathName(), "--quiet" };
+        args.addArray (c.args);
+        const auto run = runTool (args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        if (*c.warning != 0)
+            EXPECT_TRUE (run.output.contains (juce::String ("orvane-render: warning: ") + c.warning)) << run.output;
+        else
+            EXPECT_FALSE (run.output.contains ("warning:")) << run.output;
+
+        const auto output = readAudioFile (scratch[c.out]);
+        EXPECT_EQ (output.sampleRate, c.rate);
+        EXPECT_EQ (output.bits, c.outBits);
+        EXPECT_EQ (output.isFloat, c.outFloat);
+        EXPECT_EQ (output.audio.getNumChannels(), 2);
+        EXPECT_EQ (output.audio.getNumSamples(), input.getNumSamples());
+    }
+}
+
+TEST (RenderTool, SummaryMeasuresPeakTruePeakAndLoudness)
+{
+    // A stereo 1 kHz sine peaking at -20 dBFS measures -20 LUFS (the EBU's own reference case).
+    ScratchFolder scratch;
+    constexpr double rate = 48000.0;
+    juce::AudioBuffer<float> sine (2, static_cast<int> (rate * 3));
+    const float amplitude = juce::Decibels::decibelsToGain (-20.0f);
+    for (int i = 0; i < sine.getNumSamples(); ++i)
+    {
+        const auto value = static_cast<float> (amplitude * std::sin (twoPi * 1000.0 * (i + 0.25) / rate));
+        sine.setSample (0, i, value);
+        sine.setSample (1, i, value);
+    }
+    writeAudioFile (scratch["sine.wav"], sine, rate, 32);
+
+    const auto run = runTool ({ scratch["sine.wav"].getFullPathName(), scratch["out.wav"].getFullPathName(), "--json",
+                                "--set", "zav-bypass=1" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto json = juce::JSON::parse (run.output.fromFirstOccurrenceOf ("{", true, false).upToLastOccurrenceOf ("}", true, false));
+    ASSERT_TRUE (json.isObject()) << run.output;
+
+    EXPECT_EQ (json["plugin"]["name"].toString(), "Orvane");
+    EXPECT_EQ (json["plugin"]["version"].toString(), "0.8.2");
+    EXPECT_EQ (static_cast<int> (json["latencySamples"]), 4125);
+    EXPECT_TRUE (static_cast<bool> (json["latencyCompensated"]));
+    EXPECT_GT (static_cast<double> (json["realTimeFactor"]), 0.0);
+
+    for (const auto* side : { "input", "output" })
+    {
+        SCOPED_TRACE (side);
+        const auto& levels = json[side];
+        EXPECT_EQ (static_cast<int> (levels["samples"]), sine.getNumSamples());
+        EXPECT_NEAR (static_cast<double> (levels["samplePeakDbfs"]), -20.0, 0.05);
+        EXPECT_NEAR (static_cast<double> (levels["truePeakDbtp"]), -20.0, 0.1);
+        EXPECT_NEAR (static_cast<double> (levels["integratedLufs"]), -20.0, 0.1);
+    }
+
+    // Silence has no level at all, which JSON can only say as null.
+    juce::AudioBuffer<float> silence (2, static_cast<int> (rate));
+    silence.clear();
+    writeAudioFile (scratch["silence.wav"], silence, rate, 16);
+    const auto quiet = runTool ({ scratch["silence.wav"].getFullPathName(), scratch["out.wav"].getFullPathName(), "--json" });
+    ASSERT_EQ (quiet.exitCode, 0) << quiet.output;
+    const auto silentJson = juce::JSON::parse (quiet.output.fromFirstOccurrenceOf ("{", true, false).upToLastOccurrenceOf ("}", true, false));
+    EXPECT_TRUE (silentJson["input"]["integratedLufs"].isVoid());
+    EXPECT_TRUE (silentJson["input"]["samplePeakDbfs"].isVoid());
+}
+
+TEST (RenderTool, SettingsAreClampedWithAWarningAndTravelInTheSavedState)
+{
+    ScratchFolder scratch;
+    writeAudioFile (scratch["in.wav"], alignmentSignal (48000.0, 2), 48000.0, 24);
+    const auto preset = scratch["settings.vstpreset"].getFullPathName();
+
+    const auto run = runTool ({ scratch["in.wav"].getFullPathName(), scratch["out.wav"].getFullPathName(), "--quiet",
+                                "--set", "zav-comp-ratio=40", "--set", "zav-comp-architecture=3", "--save-state", preset });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("orvane-render: warning: zav-comp-ratio=40 is outside 1 to 20; using 20")) << run.output;
+
+    const auto listed = runTool ({ "--list-params", "--state", preset });
+    ASSERT_EQ (listed.exitCode, 0) << listed.output;
+    juce::StringArray rows;
+    for (const auto& line : listed.lines())
+        if (line.startsWith ("zav-"))
+            rows.add (line);
+    ASSERT_EQ (rows.size(), 83) << listed.output;
+    EXPECT_TRUE (rows[0].startsWith ("zav-bypass "));
+    EXPECT_TRUE (rows[82].startsWith ("zav-lim-lookahead-ms "));
+
+    const auto row = [&rows] (const juce::String& id)
+    {
+        for (const auto& r : rows)
+            if (r.startsWith (id + " "))
+                return r;
+        return juce::String();
+    };
+    // ID, name, current value, default, range.
+    EXPECT_TRUE (row ("zav-comp-ratio").matchesWildcard ("zav-comp-ratio*Comp Ratio*20.0*:1*2.0*:1*1..20", false)) << row ("zav-comp-ratio");
+    EXPECT_TRUE (row ("zav-comp-architecture").contains ("Radi-Dizodi III")) << row ("zav-comp-architecture");
+}
+
+TEST (RenderTool, DemoRendersABuiltInMix)
+{
+    ScratchFolder scratch;
+    const auto run = runTool ({ "--demo", scratch.get().getFullPathName(), "--json" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto input = readAudioFile (scratch["orvane-demo-input.wav"]);
+    const auto output = readAudioFile (scratch["orvane-demo-output.wav"]);
+    EXPECT_EQ (input.sampleRate, 48000.0);
+    EXPECT_EQ (input.audio.getNumChannels(), 2);
+    EXPECT_GT (input.audio.getNumSamples(), 48000 * 5);
+    EXPECT_EQ (output.audio.getNumSamples(), input.audio.getNumSamples());
+
+    const auto json = juce::JSON::parse (run.output.fromFirstOccurrenceOf ("{", true, false).upToLastOccurrenceOf ("}", true, false));
+    const double inputLoudness = json["input"]["integratedLufs"];
+    const double outputLoudness = json["output"]["integratedLufs"];
+    EXPECT_GT (inputLoudness, -30.0);
+    EXPECT_LT (inputLoudness, -10.0);
+    EXPECT_GT (outputLoudness, -30.0);
+}
+} // namespace
+} // namespace orvane::test
