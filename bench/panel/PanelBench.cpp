@@ -23,15 +23,16 @@ namespace
 void feedMeters (OrvaneProcessor& p, int frame)
 {
     const double t = frame / 60.0;
-    const auto wobble = [t] (double hz, double phase) { return std::sin (2.0 * juce::MathConstants<double>::pi * hz * t + phase); };
-    p.meterInputDb = (float) (-12.0 + 6.0 * wobble (2.0, 0.0));
-    p.meterOutputDb = (float) (-3.0 + 2.5 * wobble (2.0, 0.3));
-    p.meterOutputLeftDb = (float) (-3.5 + 2.5 * wobble (2.0, 0.4));
-    p.meterOutputRightDb = (float) (-3.2 + 2.5 * wobble (2.0, 0.5));
-    p.meterRiderGainDb = (float) (1.5 * wobble (0.3, 0.0));
-    p.meterCompGainDb = (float) (-3.0 + 2.5 * wobble (2.0, 1.0));
-    p.meterLimiterGainDb = (float) (-1.0 + 1.0 * wobble (4.0, 0.2));
-    p.meterCorrelation = (float) (0.7 + 0.25 * wobble (0.5, 0.0));
+    const auto wobble = [t] (double hz, double phase)
+    { return std::sin (2.0 * juce::MathConstants<double>::pi * hz * t + phase); };
+    p.meterInputDb = (float)(-12.0 + 6.0 * wobble (2.0, 0.0));
+    p.meterOutputDb = (float)(-3.0 + 2.5 * wobble (2.0, 0.3));
+    p.meterOutputLeftDb = (float)(-3.5 + 2.5 * wobble (2.0, 0.4));
+    p.meterOutputRightDb = (float)(-3.2 + 2.5 * wobble (2.0, 0.5));
+    p.meterRiderGainDb = (float)(1.5 * wobble (0.3, 0.0));
+    p.meterCompGainDb = (float)(-3.0 + 2.5 * wobble (2.0, 1.0));
+    p.meterLimiterGainDb = (float)(-1.0 + 1.0 * wobble (4.0, 0.2));
+    p.meterCorrelation = (float)(0.7 + 0.25 * wobble (0.5, 0.0));
 }
 
 juce::RectangleList<int> tickRegions (MfdChannelPanel& panel)
@@ -40,12 +41,13 @@ juce::RectangleList<int> tickRegions (MfdChannelPanel& panel)
     regions.add (panel.memoArea.toNearestInt());
     regions.add (panel.meterPanelArea.toNearestInt());
     regions.add (panel.topBarArea.toNearestInt());
-    for (auto* c : std::initializer_list<juce::Component*> {
-             &panel.rideTile, &panel.outTile, &panel.peakGrTile, &panel.inputTile, &panel.ceilingTile, &panel.totalGrBar,
-             &panel.stage1Bar, &panel.stage2Bar, &panel.inCell, &panel.outLeftCell, &panel.outRightCell, &panel.grCell,
-             &panel.corrCell, &panel.compScope, &panel.detectorCurve, &panel.releaseCurve, &panel.eqCurve,
-             &panel.motionCell, &panel.tubeCell, &panel.ironCell, &panel.preampRouting, &panel.eqRouting })
-        if (c->isVisible() && ! c->getBounds().isEmpty())
+    for (auto* c : std::initializer_list<juce::Component*>{
+             &panel.rideTile,      &panel.outTile,   &panel.peakGrTile, &panel.inputTile, &panel.ceilingTile,
+             &panel.totalGrBar,    &panel.stage1Bar, &panel.stage2Bar,  &panel.inCell,    &panel.outLeftCell,
+             &panel.outRightCell,  &panel.grCell,    &panel.corrCell,   &panel.compScope, &panel.detectorCurve,
+             &panel.releaseCurve,  &panel.eqCurve,   &panel.motionCell, &panel.tubeCell,  &panel.ironCell,
+             &panel.preampRouting, &panel.eqRouting })
+        if (c->isVisible() && !c->getBounds().isEmpty())
             regions.add (c->getBounds());
     return regions;
 }
@@ -67,7 +69,7 @@ void frameCost (benchmark::State& state, bool fullRepaint)
         panel.tick();
         {
             juce::Graphics g (image);
-            if (! fullRepaint)
+            if (!fullRepaint)
                 g.reduceClipRegion (tickRegions (panel));
             panel.paintEntireComponent (g, false);
         }
@@ -78,7 +80,7 @@ void frameCost (benchmark::State& state, bool fullRepaint)
 
     std::sort (ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min (ms.size() - 1, (size_t) std::ceil (0.99 * (double) ms.size()) - 1)];
+    state.counters["p99_ms"] = ms[std::min (ms.size() - 1, (size_t)std::ceil (0.99 * (double)ms.size()) - 1)];
     const char* pages[] = { "rider", "preamp", "eq", "comp", "limiter", "meter" };
     state.SetLabel (pages[state.range (0)]);
 }

@@ -4,12 +4,12 @@
 
 namespace
 {
-const juce::Colour lightBlue { 0xff8fd8ff };
-const juce::Colour mutedCaption { 0xff4f7f9e };
-const juce::Colour nearWhite { 0xffeef6fb };
-const juce::Colour green { 0xff3bf58e };
-const juce::Colour amber { 0xffffb648 };
-const juce::Colour magenta { 0xffff4fd8 };
+const juce::Colour lightBlue{ 0xff8fd8ff };
+const juce::Colour mutedCaption{ 0xff4f7f9e };
+const juce::Colour nearWhite{ 0xffeef6fb };
+const juce::Colour green{ 0xff3bf58e };
+const juce::Colour amber{ 0xffffb648 };
+const juce::Colour magenta{ 0xffff4fd8 };
 
 void applyFixedColours (LcdStepper& box)
 {
@@ -55,7 +55,7 @@ void configureButton (SimpleButton& button)
 template <typename Child>
 void placeInRow (const std::vector<std::unique_ptr<Child>>& children, juce::Rectangle<float> row, float gap)
 {
-    const auto n = (float) children.size();
+    const auto n = (float)children.size();
     if (children.empty())
         return;
     const float width = (row.getWidth() - gap * (n - 1.0f)) / n;
@@ -70,27 +70,27 @@ void placeInRow (const std::vector<std::unique_ptr<Child>>& children, juce::Rect
 const char* const MfdChannelPanel::labels[4] = { "PG2", "ADAPT", "LINK", "BYPASS" };
 
 MfdChannelPanel::MfdChannelPanel (OrvaneProcessor& p)
-    : processor (p),
-      apvts (p.apvts),
-      speedBox (apvts, "zav-rider-speed", "Speed", lightBlue),
-      weightBox (apvts, "zav-rider-weight-db", "Weight", lightBlue),
-      rangeBox (apvts, "zav-rider-range", "Range", lightBlue),
-      outputBox (apvts, "zav-dyn-output-db", "Output", lightBlue),
-      targetBox (apvts, "zav-rider-target-db", "Target", lightBlue),
-      phaseGuardKey (apvts, "zav-phaseguard-enabled", "Phase Guard 2"),
-      bypassKey (apvts, "zav-bypass", "Bypass"),
-      msKey (apvts, "zav-det-ms-mode", "M/S"),
-      adaptiveKey (apvts, "zav-rider-adaptive", "Adaptive"),
-      eqCurve (apvts),
-      compScope (p),
-      detectorCurve (apvts),
-      releaseCurve (p),
-      peakButton ("PEAK", lightBlue.withAlpha (0.3f), mutedCaption),
-      rmsButton ("RMS", lightBlue.withAlpha (0.3f), mutedCaption),
-      vuButton ("VU", lightBlue.withAlpha (0.3f), mutedCaption),
-      reportButton ("REPORT", lightBlue.withAlpha (0.3f), mutedCaption),
-      preampRouting (apvts, "zav-preamp-post-comp", "Preamp"),
-      eqRouting (apvts, "zav-eq-post-comp", "EQ")
+    : processor (p)
+    , apvts (p.apvts)
+    , speedBox (apvts, "zav-rider-speed", "Speed", lightBlue)
+    , weightBox (apvts, "zav-rider-weight-db", "Weight", lightBlue)
+    , rangeBox (apvts, "zav-rider-range", "Range", lightBlue)
+    , outputBox (apvts, "zav-dyn-output-db", "Output", lightBlue)
+    , targetBox (apvts, "zav-rider-target-db", "Target", lightBlue)
+    , phaseGuardKey (apvts, "zav-phaseguard-enabled", "Phase Guard 2")
+    , bypassKey (apvts, "zav-bypass", "Bypass")
+    , msKey (apvts, "zav-det-ms-mode", "M/S")
+    , adaptiveKey (apvts, "zav-rider-adaptive", "Adaptive")
+    , eqCurve (apvts)
+    , compScope (p)
+    , detectorCurve (apvts)
+    , releaseCurve (p)
+    , peakButton ("PEAK", lightBlue.withAlpha (0.3f), mutedCaption)
+    , rmsButton ("RMS", lightBlue.withAlpha (0.3f), mutedCaption)
+    , vuButton ("VU", lightBlue.withAlpha (0.3f), mutedCaption)
+    , reportButton ("REPORT", lightBlue.withAlpha (0.3f), mutedCaption)
+    , preampRouting (apvts, "zav-preamp-post-comp", "Preamp")
+    , eqRouting (apvts, "zav-eq-post-comp", "EQ")
 {
     // Rider column.
     speedBox.displayScale = 100.0;
@@ -183,35 +183,36 @@ MfdChannelPanel::MfdChannelPanel (OrvaneProcessor& p)
     {
         auto key = std::make_unique<PageSoftKey> (juce::String::fromUTF8 (panel::pageLabels[i]));
         key->onClick = [this, i] { setPage (static_cast<Page> (i)); };
-        softKeys[(size_t) i] = std::move (key);
+        softKeys[(size_t)i] = std::move (key);
     }
 
     // Child order is the z-order.
     for (auto& key : softKeys)
         addAndMakeVisible (*key);
-    for (auto* c : std::initializer_list<juce::Component*> { &speedBox, &weightBox, &rangeBox, &outputBox, &targetBox,
-                                                             &phaseGuardKey, &bypassKey, &msKey, &adaptiveKey })
+    for (auto* c : std::initializer_list<juce::Component*>{ &speedBox, &weightBox, &rangeBox, &outputBox, &targetBox,
+                                                            &phaseGuardKey, &bypassKey, &msKey, &adaptiveKey })
         addAndMakeVisible (c);
-    for (auto* c : std::initializer_list<juce::Component*> { &eqCurve, &compScope, &detectorCurve, &releaseCurve })
+    for (auto* c : std::initializer_list<juce::Component*>{ &eqCurve, &compScope, &detectorCurve, &releaseCurve })
     {
         addAndMakeVisible (c);
         c->setVisible (false);
     }
-    for (auto* c : std::initializer_list<juce::Component*> {
-             &rideTile, &outTile, &peakGrTile, &inputTile, &ceilingTile, &inCell, &outLeftCell, &outRightCell, &grCell,
-             &corrCell, &totalGrBar, &stage1Bar, &stage2Bar, &peakButton, &rmsButton, &vuButton, &reportButton,
-             &motionCell, &tubeCell, &ironCell, &preampRouting, &eqRouting })
+    for (auto* c : std::initializer_list<juce::Component*>{
+             &rideTile,    &outTile,      &peakGrTile,    &inputTile, &ceilingTile,  &inCell,
+             &outLeftCell, &outRightCell, &grCell,        &corrCell,  &totalGrBar,   &stage1Bar,
+             &stage2Bar,   &peakButton,   &rmsButton,     &vuButton,  &reportButton, &motionCell,
+             &tubeCell,    &ironCell,     &preampRouting, &eqRouting })
         addAndMakeVisible (c);
 
     onReportWriteFailed = [this] (const juce::File& file, const juce::String& reason)
     {
-        auto options = juce::MessageBoxOptions()
-                           .withIconType (juce::MessageBoxIconType::WarningIcon)
-                           .withTitle ("Session report not saved")
-                           .withMessage ("The report could not be written to\n" + file.getFullPathName() + "\n\n"
-                                         + reason)
-                           .withButton ("OK")
-                           .withAssociatedComponent (this);
+        auto options =
+            juce::MessageBoxOptions()
+                .withIconType (juce::MessageBoxIconType::WarningIcon)
+                .withTitle ("Session report not saved")
+                .withMessage ("The report could not be written to\n" + file.getFullPathName() + "\n\n" + reason)
+                .withButton ("OK")
+                .withAssociatedComponent (this);
         juce::AlertWindow::showAsync (options, nullptr);
     };
 
@@ -221,10 +222,7 @@ MfdChannelPanel::MfdChannelPanel (OrvaneProcessor& p)
 
 MfdChannelPanel::~MfdChannelPanel() = default;
 
-void MfdChannelPanel::resized()
-{
-    layout();
-}
+void MfdChannelPanel::resized() { layout(); }
 
 void MfdChannelPanel::selectMeterMode (int mode)
 {
@@ -308,12 +306,12 @@ void MfdChannelPanel::layout()
     inner.removeFromTop (8.0f);
 
     juce::Rectangle<float> rowArea, keyArea;
-    if (! currentLcdDefs().empty())
+    if (!currentLcdDefs().empty())
     {
         rowArea = inner.removeFromBottom (page == Preamp ? inner.getHeight() - 190.0f : 112.0f);
         inner.removeFromBottom (8.0f);
     }
-    if (! currentExtraToggleDefs().empty())
+    if (!currentExtraToggleDefs().empty())
     {
         keyArea = inner.removeFromTop (32.0f);
         inner.removeFromTop (8.0f);
@@ -413,7 +411,7 @@ void MfdChannelPanel::layout()
 void MfdChannelPanel::showPageContent()
 {
     const bool compMain = page == Comp && subPage == 0;
-    for (auto* c : std::initializer_list<juce::Component*> { &rideTile, &outTile, &peakGrTile })
+    for (auto* c : std::initializer_list<juce::Component*>{ &rideTile, &outTile, &peakGrTile })
         c->setVisible (page == Rider);
     preampRouting.setVisible (page == Preamp);
     eqCurve.setVisible (page == Eq);
@@ -421,12 +419,13 @@ void MfdChannelPanel::showPageContent()
     compScope.setVisible (compMain && showDetectorCurve == 0);
     detectorCurve.setVisible (compMain && showDetectorCurve == 1);
     releaseCurve.setVisible (page == Comp && subPage == 1);
-    for (auto* c : std::initializer_list<juce::Component*> { &motionCell, &tubeCell, &ironCell })
+    for (auto* c : std::initializer_list<juce::Component*>{ &motionCell, &tubeCell, &ironCell })
         c->setVisible (page == Comp && subPage == 2);
-    for (auto* c : std::initializer_list<juce::Component*> { &inputTile, &ceilingTile, &totalGrBar, &stage1Bar, &stage2Bar })
+    for (auto* c :
+         std::initializer_list<juce::Component*>{ &inputTile, &ceilingTile, &totalGrBar, &stage1Bar, &stage2Bar })
         c->setVisible (page == Limiter);
-    for (auto* c : std::initializer_list<juce::Component*> { &inCell, &outLeftCell, &outRightCell, &grCell, &corrCell,
-                                                             &peakButton, &rmsButton, &vuButton, &reportButton })
+    for (auto* c : std::initializer_list<juce::Component*>{ &inCell, &outLeftCell, &outRightCell, &grCell, &corrCell,
+                                                            &peakButton, &rmsButton, &vuButton, &reportButton })
         c->setVisible (page == Meter);
 }
 

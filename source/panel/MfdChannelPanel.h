@@ -137,17 +137,16 @@ public:
     std::vector<std::unique_ptr<ToggleKey>> extraToggles;
 
     juce::String fmaText;
-    juce::String memoText { "NORMAL" };
-    juce::Colour memoLampColour { 0xff3bf58e };
-    juce::Colour memoTextColour { 0xff4f7f9e };
+    juce::String memoText{ "NORMAL" };
+    juce::Colour memoLampColour{ 0xff3bf58e };
+    juce::Colour memoTextColour{ 0xff4f7f9e };
     double memoHoldSeconds = 0.0;
     int memoPriority = 0;
     double correlationValue = 1.0;
 
-    juce::Rectangle<float> topBarArea, centreArea, memoArea, meterPanelArea, meterArea, headerArea,
-        contentArea, subtitleArea, riderStripArea;
-    juce::Rectangle<int> prevArrowArea, nextArrowArea, subPageLabelArea, shortcutsButtonArea,
-        helpButtonArea;
+    juce::Rectangle<float> topBarArea, centreArea, memoArea, meterPanelArea, meterArea, headerArea, contentArea,
+        subtitleArea, riderStripArea;
+    juce::Rectangle<int> prevArrowArea, nextArrowArea, subPageLabelArea, shortcutsButtonArea, helpButtonArea;
 
 private:
     void selectMeterMode (int mode);

@@ -31,23 +31,18 @@ const Row preampRows[] = {
 const Row eqGainRows[] = {
     { "zav-eq-hpf-hz", "HPF", 0xffffb648, 1.0, 1, 0.5,
       "High-pass filter that removes unwanted low-end below this frequency before the EQ bands." },
-    { "zav-eq-lf-gain-db", "LF", 0xff8fd8ff, 1.0, 1, 0.5,
-      "Boosts or cuts the low shelf band." },
-    { "zav-eq-mid-gain-db", "Pres", 0xff3bf58e, 1.0, 1, 0.5,
-      "Boosts or cuts the midrange presence band." },
-    { "zav-eq-hf-gain-db", "Treb", 0xffeef6fb, 1.0, 1, 0.5,
-      "Boosts or cuts the high shelf band." },
+    { "zav-eq-lf-gain-db", "LF", 0xff8fd8ff, 1.0, 1, 0.5, "Boosts or cuts the low shelf band." },
+    { "zav-eq-mid-gain-db", "Pres", 0xff3bf58e, 1.0, 1, 0.5, "Boosts or cuts the midrange presence band." },
+    { "zav-eq-hf-gain-db", "Treb", 0xffeef6fb, 1.0, 1, 0.5, "Boosts or cuts the high shelf band." },
     { "zav-eq-drive-db", "Drv", 0xffff4fd8, 1.0, 1, 0.5,
       "Adds harmonic saturation to the EQ stage for extra character." },
 };
 
 const Row eqFrequencyRows[] = {
-    { "zav-eq-lf-freq-hz", "LF Hz", 0xff8fd8ff, 1.0, 1, 0.5,
-      "Sets the corner frequency of the low shelf band." },
+    { "zav-eq-lf-freq-hz", "LF Hz", 0xff8fd8ff, 1.0, 1, 0.5, "Sets the corner frequency of the low shelf band." },
     { "zav-eq-mid-freq-hz", "Prs Hz", 0xff3bf58e, 1.0, 1, 0.5,
       "Sets the center frequency of the midrange presence band." },
-    { "zav-eq-hf-freq-hz", "Trb Hz", 0xffeef6fb, 1.0, 1, 0.5,
-      "Sets the corner frequency of the high shelf band." },
+    { "zav-eq-hf-freq-hz", "Trb Hz", 0xffeef6fb, 1.0, 1, 0.5, "Sets the corner frequency of the high shelf band." },
     { "zav-eq-mid-q", "Q", 0xffff4fd8, 1.0, 2, 0.5,
       "Sets the bandwidth of the midrange band -- higher values make a narrower, more surgical cut or boost." },
 };
@@ -56,7 +51,8 @@ const Row compMainRows[] = {
     { "zav-comp-threshold-db", "Thr", 0xffffb648, 1.0, 1, 0.5,
       "The level above which the compressor starts reducing gain." },
     { "zav-comp-ratio", "Rat", 0xff8fd8ff, 1.0, 1, 0.5,
-      "How strongly the signal is compressed once it crosses the threshold -- higher ratios mean more gain reduction." },
+      "How strongly the signal is compressed once it crosses the threshold -- higher ratios mean more gain "
+      "reduction." },
     { "zav-comp-attack-ms", "Atk", 0xffeef6fb, 1.0, 1, 0.5,
       "How quickly the compressor reacts once the signal crosses the threshold." },
     { "zav-comp-soft-knee-db", "Kne", 0xff3bf58e, 1.0, 1, 0.5,
@@ -75,7 +71,8 @@ const Row compReleaseRows[] = {
     { "zav-comp-release-slow-ms", "Slow", 0xffeef6fb, 1.0, 1, 0.5,
       "The slow stage of the release -- how gain continues to recover over longer, sustained material." },
     { "zav-det-sc-hpf-hz", "SC HPF", 0xffff4fd8, 1.0, 1, 0.5,
-      "High-pass filters the compressor's detector only (not the audio itself), so low-end content below this frequency no longer triggers gain reduction." },
+      "High-pass filters the compressor's detector only (not the audio itself), so low-end content below this "
+      "frequency no longer triggers gain reduction." },
 };
 
 const Row compCharacterRows[] = {
@@ -95,11 +92,12 @@ const Row limiterMainRows[] = {
     { "zav-lim-input-db", "In", 0xff8fd8ff, 1.0, 1, 0.5,
       "Adds extra gain into the limiter's detection, driving it harder against the Ceiling." },
     { "zav-lim-comp-link-amount", "GR Lnk", 0xffeef6fb, 100.0, 1, 0.005,
-      "Links the mastering compressor's current gain reduction into the limiter's Input Drive -- automatic, program-dependent gain compensation instead of a fixed makeup amount. 0% = off (default, unchanged behavior)." },
-    { "zav-lim-ceiling-db", "Ceil", 0xffffb648, 1.0, 2, 0.5,
-      "The maximum output peak level." },
+      "Links the mastering compressor's current gain reduction into the limiter's Input Drive -- automatic, "
+      "program-dependent gain compensation instead of a fixed makeup amount. 0% = off (default, unchanged behavior)." },
+    { "zav-lim-ceiling-db", "Ceil", 0xffffb648, 1.0, 2, 0.5, "The maximum output peak level." },
     { "zav-lim-hard-ceiling-db", "HardCl", 0xffff4fd8, 1.0, 2, 0.5,
-      "The final brick-wall limit, always active. It can never be set looser than Ceiling -- the plugin always applies whichever of the two is stricter." },
+      "The final brick-wall limit, always active. It can never be set looser than Ceiling -- the plugin always applies "
+      "whichever of the two is stricter." },
 };
 
 const Row limiterTimingRows[] = {
@@ -110,11 +108,12 @@ const Row limiterTimingRows[] = {
     { "zav-lim-knee-db", "Kne", 0xff3bf58e, 1.0, 1, 0.5,
       "Softens the transition into limiting around the ceiling, for a more transparent catch." },
     { "zav-lim-lookahead-ms", "Look", 0xffff4fd8, 1.0, 1, 0.5,
-      "Looks a short time ahead so incoming peaks are caught before they arrive, smoothing the limiter's response on transients. Higher is more transparent but adds a little latency (automatically compensated for by your host)." },
+      "Looks a short time ahead so incoming peaks are caught before they arrive, smoothing the limiter's response on "
+      "transients. Higher is more transparent but adds a little latency (automatically compensated for by your "
+      "host)." },
 };
 
-template <size_t n>
-std::vector<LcdDef> toDefs (const Row (&rows)[n])
+template <size_t n> std::vector<LcdDef> toDefs (const Row (&rows)[n])
 {
     std::vector<LcdDef> defs;
     defs.reserve (n);
@@ -135,7 +134,7 @@ std::vector<LcdDef> toDefs (const Row (&rows)[n])
 
 constexpr int subPageCounts[3] = { 2, 3, 2 }; // EQ, compressor, limiter
 
-const juce::String architectureId { "zav-comp-architecture" };
+const juce::String architectureId{ "zav-comp-architecture" };
 } // namespace
 
 namespace panel
@@ -172,11 +171,16 @@ std::vector<std::pair<juce::String, juce::String>> extraToggleDefsFor (int page)
 {
     switch (page)
     {
-        case MfdChannelPanel::Preamp: return { { "zav-preamp-enabled", "Preamp" } };
-        case MfdChannelPanel::Eq: return { { "zav-eq-enabled", "EQ" } };
-        case MfdChannelPanel::Comp: return { { "zav-comp-expander", "Expander" } };
-        case MfdChannelPanel::Limiter: return { { "zav-lim-true-peak", "True Peak" } };
-        default: return {};
+        case MfdChannelPanel::Preamp:
+            return { { "zav-preamp-enabled", "Preamp" } };
+        case MfdChannelPanel::Eq:
+            return { { "zav-eq-enabled", "EQ" } };
+        case MfdChannelPanel::Comp:
+            return { { "zav-comp-expander", "Expander" } };
+        case MfdChannelPanel::Limiter:
+            return { { "zav-lim-true-peak", "True Peak" } };
+        default:
+            return {};
     }
 }
 
@@ -211,10 +215,7 @@ std::vector<std::pair<juce::String, juce::String>> MfdChannelPanel::currentExtra
     return panel::extraToggleDefsFor (page);
 }
 
-int MfdChannelPanel::subPageCount() const
-{
-    return panel::subPageCountFor (page);
-}
+int MfdChannelPanel::subPageCount() const { return panel::subPageCountFor (page); }
 
 void MfdChannelPanel::rebuildLcdRow()
 {
@@ -226,7 +227,7 @@ void MfdChannelPanel::rebuildLcdRow()
         box->decimals = d.decimals;
         if (d.stepSize > 0.0)
             box->stepSize = d.stepSize;
-        if (! d.choices.isEmpty())
+        if (!d.choices.isEmpty())
             box->choices = d.choices;
         if (d.tooltip.isNotEmpty())
             box->setTooltip (d.tooltip);
@@ -256,8 +257,8 @@ void MfdChannelPanel::setPage (Page p)
     subPage = 0;
     for (int i = 0; i < panel::numPages; ++i)
     {
-        softKeys[(size_t) i]->active = (p == i);
-        softKeys[(size_t) i]->repaint();
+        softKeys[(size_t)i]->active = (p == i);
+        softKeys[(size_t)i]->repaint();
     }
     softKeys[0]->text = p == Rider ? "Classic" : "Modern";
     softKeys[0]->repaint();
@@ -283,7 +284,7 @@ juce::String MfdChannelPanel::architectureName() const
     auto* choice = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (architectureId));
     if (choice == nullptr || choice->choices.isEmpty())
         return {};
-    const auto index = (int) std::round (apvts.getRawParameterValue (architectureId)->load());
+    const auto index = (int)std::round (apvts.getRawParameterValue (architectureId)->load());
     return choice->choices[juce::jlimit (0, choice->choices.size() - 1, index)];
 }
 
@@ -301,7 +302,7 @@ juce::String MfdChannelPanel::pageTitle() const
     const auto& first = defs.front();
     double shown = 0.0;
     if (auto* raw = apvts.getRawParameterValue (first.paramId))
-        shown = (double) raw->load() * first.displayScale;
+        shown = (double)raw->load() * first.displayScale;
     if (first.decimals == 0)
         return first.label + " " + mfd::fmt (std::round (shown), 0);
     return first.label + " " + mfd::fmt (shown, first.decimals);
@@ -309,7 +310,7 @@ juce::String MfdChannelPanel::pageTitle() const
 
 void MfdChannelPanel::updateCompLabel()
 {
-    auto& key = *softKeys[(size_t) Comp];
+    auto& key = *softKeys[(size_t)Comp];
     const auto caption = juce::String::fromUTF8 ("Cmp\xc2\xb7") + architectureName();
     if (key.text != caption)
     {

@@ -5,15 +5,12 @@
 
 namespace
 {
-const juce::Colour lightBlue { 0xff8fd8ff };
-const juce::Colour mutedCaption { 0xff4f7f9e };
-const juce::Colour amber { 0xffffb648 };
-const juce::Colour green { 0xff3bf58e };
+const juce::Colour lightBlue{ 0xff8fd8ff };
+const juce::Colour mutedCaption{ 0xff4f7f9e };
+const juce::Colour amber{ 0xffffb648 };
+const juce::Colour green{ 0xff3bf58e };
 
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 // A solid triangle the size of an 11-pt arrow glyph, centred in the area.
 juce::Path arrowHead (juce::Rectangle<float> area, bool pointsRight)
@@ -41,11 +38,11 @@ void MfdChannelPanel::paint (juce::Graphics& g)
 
     drawCachedFills (g);
     g.setColour (lightBlue.withAlpha (0.3f));
-    g.drawRoundedRectangle (b.getX() + 0.75f, b.getY() + 0.75f, juce::jmax (w - 1.5f, 0.0f), juce::jmax (h - 1.5f, 0.0f),
-                            14.0f, 1.5f);
+    g.drawRoundedRectangle (b.getX() + 0.75f, b.getY() + 0.75f, juce::jmax (w - 1.5f, 0.0f),
+                            juce::jmax (h - 1.5f, 0.0f), 14.0f, 1.5f);
 
     g.setColour (lightBlue.withAlpha (0.4f));
-    for (auto [x, y] : { std::pair { 9.0f, 9.0f }, { w - 12.0f, 9.0f }, { 9.0f, h - 12.0f }, { w - 12.0f, h - 12.0f } })
+    for (auto [x, y] : { std::pair{ 9.0f, 9.0f }, { w - 12.0f, 9.0f }, { 9.0f, h - 12.0f }, { w - 12.0f, h - 12.0f } })
         g.fillEllipse (x, y, 5.0f, 5.0f);
 
     paintTopBar (g);
@@ -59,8 +56,8 @@ void MfdChannelPanel::paint (juce::Graphics& g)
 void MfdChannelPanel::drawCachedFills (juce::Graphics& g)
 {
     const float scale = juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
-    const int w = juce::roundToInt ((float) getWidth() * scale);
-    const int h = juce::roundToInt ((float) getHeight() * scale);
+    const int w = juce::roundToInt ((float)getWidth() * scale);
+    const int h = juce::roundToInt ((float)getHeight() * scale);
     if (w <= 0 || h <= 0)
         return;
 
@@ -95,7 +92,8 @@ void MfdChannelPanel::paintTopBar (juce::Graphics& g)
     g.setColour (mutedCaption);
     g.setFont (mfd::monoFont (7.0f, true));
     g.drawText (juce::String ("v") + OrvaneProcessor::versionString,
-                juce::Rectangle<float> (2.0f, r.getBottom() - 9.0f, 40.0f, 9.0f), juce::Justification::centredLeft, true);
+                juce::Rectangle<float> (2.0f, r.getBottom() - 9.0f, 40.0f, 9.0f), juce::Justification::centredLeft,
+                true);
 
     r.removeFromLeft (8.0f);
     g.setColour (lightBlue.withAlpha (0.25f));
@@ -186,8 +184,8 @@ void MfdChannelPanel::paintConsoleFrame (juce::Graphics& g)
             {
                 g.setColour (mutedCaption);
                 g.setFont (mfd::monoFont (10.0f, true));
-                g.drawText ("Thresh " + mfd::fmt (apvts.getRawParameterValue ("zav-comp-threshold-db")->load(), 1)
-                                + " dB . GR " + mfd::fmt (processor.meterCompGainDb.load(), 1),
+                g.drawText ("Thresh " + mfd::fmt (apvts.getRawParameterValue ("zav-comp-threshold-db")->load(), 1) +
+                                " dB . GR " + mfd::fmt (processor.meterCompGainDb.load(), 1),
                             subtitleArea, juce::Justification::centred, true);
 
                 const auto k = showDetectorCurve == 1 ? green : mutedCaption;
@@ -210,8 +208,8 @@ void MfdChannelPanel::paintConsoleFrame (juce::Graphics& g)
         case Limiter:
             g.setColour (mutedCaption);
             g.setFont (mfd::monoFont (10.0f, true));
-            g.drawText (utf8 ("Orvane final stage \xc2\xb7 limiter active"), subtitleArea,
-                        juce::Justification::centred, true);
+            g.drawText (utf8 ("Orvane final stage \xc2\xb7 limiter active"), subtitleArea, juce::Justification::centred,
+                        true);
             break;
         default:
             break;
@@ -246,8 +244,8 @@ void MfdChannelPanel::paintCorrelation (juce::Graphics& g)
     g.setColour (lightBlue.withAlpha (0.22f));
     outlineRounded (g, s, 6.0f);
 
-    auto inner = juce::Rectangle<float> (s.getX() + 16.0f, s.getY(), juce::jmax (s.getWidth() - 32.0f, 0.0f),
-                                         s.getHeight());
+    auto inner =
+        juce::Rectangle<float> (s.getX() + 16.0f, s.getY(), juce::jmax (s.getWidth() - 32.0f, 0.0f), s.getHeight());
 
     g.setColour (mutedCaption);
     g.setFont (mfd::monoFont (9.5f, true));
@@ -255,7 +253,7 @@ void MfdChannelPanel::paintCorrelation (juce::Graphics& g)
                 juce::Justification::centredLeft, true);
 
     const auto status = inner.removeFromRight (juce::jmin (inner.getWidth(), 140.0f));
-    if (! parameterOn ("zav-phaseguard-enabled"))
+    if (!parameterOn ("zav-phaseguard-enabled"))
     {
         g.setColour (amber);
         g.drawText ("PG2 OFF", status, juce::Justification::centredRight, true);
@@ -273,8 +271,9 @@ void MfdChannelPanel::paintCorrelation (juce::Graphics& g)
 
     g.setColour (mutedCaption);
     g.setFont (mfd::monoFont (13.0f, true));
-    g.drawText (utf8 ("\xe2\x88\x92" "1.00"), inner.removeFromLeft (juce::jmin (inner.getWidth(), 60.0f)),
-                juce::Justification::centred, true);
+    g.drawText (utf8 ("\xe2\x88\x92"
+                      "1.00"),
+                inner.removeFromLeft (juce::jmin (inner.getWidth(), 60.0f)), juce::Justification::centred, true);
     g.drawText ("+1.00", inner.removeFromRight (juce::jmin (inner.getWidth(), 60.0f)), juce::Justification::centred,
                 true);
 
@@ -301,7 +300,7 @@ void MfdChannelPanel::paintMeterPanel (juce::Graphics& g)
     const float bottom = a.getY() + 2.0f + juce::jmax (a.getHeight() - 4.0f, 0.0f) - 10.0f;
     for (int i = 1; i <= 4; ++i)
     {
-        const float x = a.getX() + 2.0f + (float) i * q;
+        const float x = a.getX() + 2.0f + (float)i * q;
         g.drawLine (x, top, x, bottom, 1.0f);
     }
 }

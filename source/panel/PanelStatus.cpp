@@ -19,19 +19,19 @@ struct Memo
     int priority;
 };
 
-const Memo outputHot { "OUTPUT HOT \xc2\xb7 CHECK CEILING", 0xffff4d4d, 0xffff4d4d, 5 };
-const Memo heavyGr { "HEAVY GR \xc2\xb7 REVIEW THRESHOLD", 0xffffb648, 0xffffb648, 4 };
-const Memo bypassed { "BYPASS ENGAGED \xc2\xb7 NOT PROCESSING", 0xffffb648, 0xffffb648, 3 };
-const Memo msWithoutGuard { "M/S ACTIVE \xc2\xb7 PHASE GUARD OFF", 0xffffb648, 0xffffb648, 2 };
-const Memo lowCorrelation { "LOW CORRELATION \xc2\xb7 MONO RISK", 0xffffb648, 0xffffb648, 1 };
-const Memo normal { "NORMAL", 0xff3bf58e, 0xff4f7f9e, 0 };
+const Memo outputHot{ "OUTPUT HOT \xc2\xb7 CHECK CEILING", 0xffff4d4d, 0xffff4d4d, 5 };
+const Memo heavyGr{ "HEAVY GR \xc2\xb7 REVIEW THRESHOLD", 0xffffb648, 0xffffb648, 4 };
+const Memo bypassed{ "BYPASS ENGAGED \xc2\xb7 NOT PROCESSING", 0xffffb648, 0xffffb648, 3 };
+const Memo msWithoutGuard{ "M/S ACTIVE \xc2\xb7 PHASE GUARD OFF", 0xffffb648, 0xffffb648, 2 };
+const Memo lowCorrelation{ "LOW CORRELATION \xc2\xb7 MONO RISK", 0xffffb648, 0xffffb648, 1 };
+const Memo normal{ "NORMAL", 0xff3bf58e, 0xff4f7f9e, 0 };
 
 // Lit segments for a 0..1 fraction: halves to even, nothing for negative or non-finite input.
 int litCountFor (double fraction, int segmentCount)
 {
-    if (! (fraction >= 0.0))
+    if (!(fraction >= 0.0))
         return 0;
-    const auto lit = (int) mfd::roundHalfEven (juce::jmin (fraction, 1.0) * cellSegments);
+    const auto lit = (int)mfd::roundHalfEven (juce::jmin (fraction, 1.0) * cellSegments);
     return juce::jlimit (0, juce::jmin (cellSegments, segmentCount), lit);
 }
 
@@ -60,7 +60,7 @@ void setText (juce::String& field, const juce::String& text, juce::Component& ow
 
 void setBar (LevelBar& bar, double level, const juce::String& text)
 {
-    const auto clamped = (float) juce::jlimit (0.0, 1.0, level);
+    const auto clamped = (float)juce::jlimit (0.0, 1.0, level);
     if (bar.level != clamped || bar.valueText != text)
     {
         bar.level = clamped;
@@ -71,7 +71,7 @@ void setBar (LevelBar& bar, double level, const juce::String& text)
 
 juce::String signedTwoDecimals (double v)
 {
-    const auto sign = v >= 0.0 ? juce::String ("+") : juce::String::charToString ((juce::juce_wchar) 0x2212);
+    const auto sign = v >= 0.0 ? juce::String ("+") : juce::String::charToString ((juce::juce_wchar)0x2212);
     return sign + mfd::plainFixed (std::abs (v), 2);
 }
 } // namespace
@@ -97,7 +97,7 @@ void MfdChannelPanel::tick()
     auto raw = [this] (const char* id) -> double
     {
         auto* v = apvts.getRawParameterValue (id);
-        return v != nullptr ? (double) v->load() : 0.0;
+        return v != nullptr ? (double)v->load() : 0.0;
     };
 
     setText (rideTile.value, mfd::fmt (riderGain, 1), rideTile);
@@ -112,7 +112,7 @@ void MfdChannelPanel::tick()
     smoothedOutRightDb += (outputRight - smoothedOutRightDb) * k;
     // A non-finite reading would otherwise stick in the followers for the rest of the session.
     for (auto* s : { &smoothedInDb, &smoothedOutLeftDb, &smoothedOutRightDb })
-        if (! std::isfinite (*s))
+        if (!std::isfinite (*s))
             *s = -90.0;
 
     const bool peak = meterMode == 0;
@@ -147,27 +147,27 @@ void MfdChannelPanel::tick()
     updateFma();
     updateCompLabel();
 
-    for (auto [cell, id] : { std::pair<CharacterCell*, const char*> { &motionCell, "zav-comp-motion" },
+    for (auto [cell, id] : { std::pair<CharacterCell*, const char*>{ &motionCell, "zav-comp-motion" },
                              { &tubeCell, "zav-comp-tube-dna" },
                              { &ironCell, "zav-comp-iron" } })
     {
         const double v = juce::jlimit (0.0, 1.0, raw (id));
-        if (cell->value != v || cell->ladder.litCount != (int) mfd::roundHalfEven (v * CharacterCell::segments))
+        if (cell->value != v || cell->ladder.litCount != (int)mfd::roundHalfEven (v * CharacterCell::segments))
             cell->showValue (v);
     }
 
     {
         const double scopeInput = processor.meterInputDb.load();
         const double scopeGain = processor.meterCompGainDb.load();
-        compScope.levelHistory[(size_t) compScope.writeIndex] = scopeInput;
-        compScope.grHistory[(size_t) compScope.writeIndex] = scopeGain;
+        compScope.levelHistory[(size_t)compScope.writeIndex] = scopeInput;
+        compScope.grHistory[(size_t)compScope.writeIndex] = scopeGain;
         compScope.writeIndex = (compScope.writeIndex + 1) % CompressorScopeComponent::historySize;
         compScope.repaint();
     }
     {
         const float detectorInput = processor.meterInputDb.load();
         const float g = juce::jmax (-processor.meterCompGainDb.load(), 0.0f);
-        detectorCurve.grHistory[(size_t) detectorCurve.grWriteIndex] = g;
+        detectorCurve.grHistory[(size_t)detectorCurve.grWriteIndex] = g;
         detectorCurve.grWriteIndex = (detectorCurve.grWriteIndex + 1) % DetectorCurveComponent::historySize;
         detectorCurve.targetGrDb = g;
         detectorCurve.targetInputDb = detectorInput;
@@ -196,7 +196,7 @@ void MfdChannelPanel::updateMemo (double totalGrDb, double correlation, double o
         candidate = &heavyGr;
     else if (parameterOn ("zav-bypass"))
         candidate = &bypassed;
-    else if (parameterOn ("zav-det-ms-mode") && ! parameterOn ("zav-phaseguard-enabled"))
+    else if (parameterOn ("zav-det-ms-mode") && !parameterOn ("zav-phaseguard-enabled"))
         candidate = &msWithoutGuard;
     else if (correlation < 0.2)
         candidate = &lowCorrelation;

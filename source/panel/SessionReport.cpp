@@ -16,15 +16,9 @@ struct Section
 };
 
 const Section sections[] = {
-    { "GLOBAL", "zav-bypass" },
-    { "PREAMP", "zav-preamp-" },
-    { "EQ", "zav-eq-" },
-    { "DETECTOR", "zav-det-" },
-    { "RIDER", "zav-rider-" },
-    { "COMPRESSOR", "zav-comp-" },
-    { "TUBE CHARACTER", "zav-tube-" },
-    { "DYNAMICS", "zav-dyn-" },
-    { "PHASE GUARD", "zav-phaseguard-" },
+    { "GLOBAL", "zav-bypass" },        { "PREAMP", "zav-preamp-" }, { "EQ", "zav-eq-" },
+    { "DETECTOR", "zav-det-" },        { "RIDER", "zav-rider-" },   { "COMPRESSOR", "zav-comp-" },
+    { "TUBE CHARACTER", "zav-tube-" }, { "DYNAMICS", "zav-dyn-" },  { "PHASE GUARD", "zav-phaseguard-" },
     { "LIMITER", "zav-lim-" },
 };
 
@@ -37,7 +31,9 @@ void appendSection (juce::String& text, const juce::String& title, const juce::S
 {
     if (lines.isEmpty())
         return;
-    text << singleRule << "\n" << " " << title << "\n" << singleRule << "\n";
+    text << singleRule << "\n"
+         << " " << title << "\n"
+         << singleRule << "\n";
     for (const auto& line : lines)
         text << line << "\n";
     text << "\n";
@@ -90,7 +86,9 @@ juce::String buildSessionReportText (const SessionReportInputs& in)
     text << "Reported latency:   " << in.latencySamples << " samples (" << mfd::plainFixed (latencyMs, 2) << " ms)\n"
          << "\n";
 
-    text << singleRule << "\n" << " METERS (at time of export)\n" << singleRule << "\n"
+    text << singleRule << "\n"
+         << " METERS (at time of export)\n"
+         << singleRule << "\n"
          << "Input Level:          " << signedValue (in.inputDb, 1) << " dB\n"
          << "Output Level:         " << signedValue (in.outputDb, 1) << " dB\n"
          << "Rider Gain:           " << signedValue (in.riderGainDb, 1) << " dB\n"
@@ -109,7 +107,7 @@ juce::String buildSessionReportText (const SessionReportInputs& in)
         for (size_t i = 0; i < in.parameters.size(); ++i)
         {
             const auto& p = in.parameters[i];
-            if (! assigned[i] && p.id.isNotEmpty() && p.id.startsWith (section.prefix))
+            if (!assigned[i] && p.id.isNotEmpty() && p.id.startsWith (section.prefix))
             {
                 assigned[i] = true;
                 lines.add (lineFor (p));
@@ -120,7 +118,7 @@ juce::String buildSessionReportText (const SessionReportInputs& in)
 
     juce::StringArray others;
     for (size_t i = 0; i < in.parameters.size(); ++i)
-        if (! assigned[i])
+        if (!assigned[i])
             others.add (lineFor (in.parameters[i]));
     appendSection (text, "OTHER", others);
 
@@ -137,18 +135,18 @@ juce::Result writeSessionReportFile (const juce::File& file, const juce::String&
     juce::TemporaryFile temp (file);
     {
         juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk())
+        if (!out.openedOk())
             return out.getStatus().failed() ? out.getStatus() : juce::Result::fail ("The file could not be created.");
 
         const auto* bytes = crlf.toRawUTF8();
-        if (! out.write (bytes, crlf.getNumBytesAsUTF8()))
+        if (!out.write (bytes, crlf.getNumBytesAsUTF8()))
             return out.getStatus().failed() ? out.getStatus() : juce::Result::fail ("The disk may be full.");
         out.flush();
         if (out.getStatus().failed())
             return out.getStatus();
     }
 
-    if (! temp.overwriteTargetFileWithTemporary())
+    if (!temp.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("The existing file could not be replaced.");
     return juce::Result::ok();
 }
@@ -161,7 +159,8 @@ void MfdChannelPanel::exportSessionReport()
 
     const auto defaultFile =
         juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Orvane-report.txt");
-    fileChooser = std::make_unique<juce::FileChooser> ("Save session report", defaultFile, "*.txt", true, false, nullptr);
+    fileChooser =
+        std::make_unique<juce::FileChooser> ("Save session report", defaultFile, "*.txt", true, false, nullptr);
 
     const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting;
     juce::Component::SafePointer<MfdChannelPanel> safeThis (this);

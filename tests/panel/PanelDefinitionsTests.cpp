@@ -32,7 +32,7 @@ std::vector<ExpectedRow> loadExpectedRows()
         if (f.size() != 10)
             continue;
         rows.push_back ({ f[0].getIntValue(), f[1].getIntValue(), f[2].getIntValue(), f[3], f[4],
-                          (juce::uint32) f[5].getHexValue64(), f[6].getDoubleValue(), f[7].getIntValue(),
+                          (juce::uint32)f[5].getHexValue64(), f[6].getDoubleValue(), f[7].getIntValue(),
                           f[8].getDoubleValue(), f[9] });
     }
     return rows;
@@ -200,16 +200,16 @@ TEST_F (PanelDefinitions, SoftKeysFollowThePage)
     {
         if (captions[i] != nullptr)
         {
-            EXPECT_EQ (panel->softKeys[(size_t) i]->text, captions[i]);
+            EXPECT_EQ (panel->softKeys[(size_t)i]->text, captions[i]);
         }
     }
 
     for (int p = 0; p < 6; ++p)
     {
-        clickCentre (*panel->softKeys[(size_t) p]);
+        clickCentre (*panel->softKeys[(size_t)p]);
         EXPECT_EQ (panel->page, p);
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ (panel->softKeys[(size_t) i]->active, i == p);
+            EXPECT_EQ (panel->softKeys[(size_t)i]->active, i == p);
         EXPECT_EQ (panel->softKeys[0]->text, p == 0 ? "Classic" : "Modern");
     }
 }
@@ -228,7 +228,9 @@ TEST_F (PanelDefinitions, PageTitles)
         { MfdChannelPanel::Meter, 0, nullptr, 0, "Panel" },
         { MfdChannelPanel::Preamp, 0, "zav-preamp-drive-db", 3.0f, "Sens +3.0" },
         { MfdChannelPanel::Preamp, 0, "zav-preamp-drive-db", 0.0f, "Sens 0.0" },
-        { MfdChannelPanel::Limiter, 0, "zav-lim-input-db", -2.5f, "In \xe2\x88\x92" "2.5" },
+        { MfdChannelPanel::Limiter, 0, "zav-lim-input-db", -2.5f,
+          "In \xe2\x88\x92"
+          "2.5" },
         { MfdChannelPanel::Limiter, 1, "zav-lim-stage1-attack-ms", 12.0f, "Atk +12.00" },
         { MfdChannelPanel::Eq, 1, "zav-eq-lf-freq-hz", 300.0f, "LF Hz +300.0" },
         { MfdChannelPanel::Eq, 0, "zav-eq-hpf-hz", 0.0f, "HPF 0.0" },
@@ -254,7 +256,8 @@ TEST_F (PanelDefinitions, CompressorCaptionFollowsTheModeBox)
     auto& mode = *panel->lcdRow.front();
     ASSERT_EQ (mode.paramId, "zav-comp-architecture");
     mode.setRealValue (0.0, true); // as a drag or a step does
-    EXPECT_EQ (panel->softKeys[MfdChannelPanel::Comp]->text, utf8 ("Cmp\xc2\xb7" "Clean"));
+    EXPECT_EQ (panel->softKeys[MfdChannelPanel::Comp]->text, utf8 ("Cmp\xc2\xb7"
+                                                                   "Clean"));
     EXPECT_EQ (panel->pageTitle(), utf8 ("Cmp \xc2\xb7 Clean"));
 
     // Host automation reaches the caption on the next tick.

@@ -62,10 +62,10 @@ TEST_F (PanelLayout, ModulePagesShareOneRowKeyAndContentGeometry)
             expectBounds (*panel->extraToggles[0], { 192, 106, 616, 32 }, "module key");
 
             // The row (192, 708, 616, 112): n boxes with gaps of 8.
-            const auto n = (float) panel->lcdRow.size();
+            const auto n = (float)panel->lcdRow.size();
             const float w = (616.0f - 8.0f * (n - 1.0f)) / n;
             for (size_t i = 0; i < panel->lcdRow.size(); ++i)
-                expectBounds (*panel->lcdRow[i], { 192 + (float) i * (w + 8.0f), 708, w, 112 }, "row box");
+                expectBounds (*panel->lcdRow[i], { 192 + (float)i * (w + 8.0f), 708, w, 112 }, "row box");
         }
     }
 }
@@ -120,13 +120,13 @@ TEST_F (PanelLayout, EachPageShowsOnlyItsOwnDisplays)
         std::vector<const juce::Component*> visible;
     };
     auto& p = *panel;
-    const std::vector<const juce::Component*> all = {
-        &p.rideTile,  &p.outTile,     &p.peakGrTile,  &p.preampRouting, &p.eqCurve,     &p.eqRouting,
-        &p.compScope, &p.detectorCurve, &p.releaseCurve, &p.motionCell, &p.tubeCell,    &p.ironCell,
-        &p.inputTile, &p.ceilingTile, &p.totalGrBar,  &p.stage1Bar,     &p.stage2Bar,   &p.inCell,
-        &p.outLeftCell, &p.outRightCell, &p.grCell,   &p.corrCell,      &p.peakButton,  &p.rmsButton,
-        &p.vuButton,  &p.reportButton
-    };
+    const std::vector<const juce::Component*> all = { &p.rideTile,     &p.outTile,     &p.peakGrTile,  &p.preampRouting,
+                                                      &p.eqCurve,      &p.eqRouting,   &p.compScope,   &p.detectorCurve,
+                                                      &p.releaseCurve, &p.motionCell,  &p.tubeCell,    &p.ironCell,
+                                                      &p.inputTile,    &p.ceilingTile, &p.totalGrBar,  &p.stage1Bar,
+                                                      &p.stage2Bar,    &p.inCell,      &p.outLeftCell, &p.outRightCell,
+                                                      &p.grCell,       &p.corrCell,    &p.peakButton,  &p.rmsButton,
+                                                      &p.vuButton,     &p.reportButton };
     const Row rows[] = {
         { 0, 0, { &p.rideTile, &p.outTile, &p.peakGrTile } },
         { 1, 0, { &p.preampRouting } },
@@ -135,8 +135,10 @@ TEST_F (PanelLayout, EachPageShowsOnlyItsOwnDisplays)
         { 3, 1, { &p.releaseCurve } },
         { 3, 2, { &p.motionCell, &p.tubeCell, &p.ironCell } },
         { 4, 1, { &p.inputTile, &p.ceilingTile, &p.totalGrBar, &p.stage1Bar, &p.stage2Bar } },
-        { 5, 0, { &p.inCell, &p.outLeftCell, &p.outRightCell, &p.grCell, &p.corrCell, &p.peakButton, &p.rmsButton,
-                  &p.vuButton, &p.reportButton } },
+        { 5,
+          0,
+          { &p.inCell, &p.outLeftCell, &p.outRightCell, &p.grCell, &p.corrCell, &p.peakButton, &p.rmsButton,
+            &p.vuButton, &p.reportButton } },
     };
     for (const auto& r : rows)
     {
@@ -147,10 +149,10 @@ TEST_F (PanelLayout, EachPageShowsOnlyItsOwnDisplays)
         {
             const bool want = std::find (r.visible.begin(), r.visible.end(), c) != r.visible.end();
             EXPECT_EQ (c->isVisible(), want) << "page " << r.page << "/" << r.subPage << " child "
-                                              << (std::find (all.begin(), all.end(), c) - all.begin());
+                                             << (std::find (all.begin(), all.end(), c) - all.begin());
         }
-        for (const juce::Component* c : { (juce::Component*) &p.speedBox, (juce::Component*) &p.targetBox,
-                                          (juce::Component*) &p.bypassKey, (juce::Component*) &p.adaptiveKey })
+        for (const juce::Component* c : { (juce::Component*)&p.speedBox, (juce::Component*)&p.targetBox,
+                                          (juce::Component*)&p.bypassKey, (juce::Component*)&p.adaptiveKey })
             EXPECT_TRUE (c->isVisible());
     }
 }

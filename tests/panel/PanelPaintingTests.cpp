@@ -6,10 +6,7 @@ using PanelPainting = PanelFixture;
 
 namespace
 {
-juce::Colour pixelAt (const juce::Image& image, juce::Point<float> p)
-{
-    return image.getPixelAt ((int) p.x, (int) p.y);
-}
+juce::Colour pixelAt (const juce::Image& image, juce::Point<float> p) { return image.getPixelAt ((int)p.x, (int)p.y); }
 
 juce::Image render (MfdChannelPanel& panel)
 {
@@ -29,7 +26,7 @@ TEST_F (PanelPainting, RiderLampsShowTheDefaultModes)
     const juce::uint32 want[] = { 0xff3bf58e, 0xff3bf58e, 0xff3bf58e, 0xff132018 }; // PG2, ADAPT, LINK on; BYPASS off
     for (int i = 0; i < 4; ++i)
     {
-        const juce::Point<float> lamp (strip.getX() + (float) i * slot + 5.0f, strip.getCentreY());
+        const juce::Point<float> lamp (strip.getX() + (float)i * slot + 5.0f, strip.getCentreY());
         EXPECT_EQ (pixelAt (image, lamp).getARGB(), want[i]) << MfdChannelPanel::labels[i];
     }
 

@@ -4,7 +4,7 @@ using namespace orvane::test;
 
 namespace
 {
-const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
+const juce::String minus = juce::String::charToString ((juce::juce_wchar)0x2212);
 
 void tickTimes (MfdChannelPanel& panel, int n)
 {
@@ -27,10 +27,14 @@ TEST_F (PanelStatus, MemoTableFromAFreshConsole)
     };
     const Row rows[] = {
         { 0.1f, -12, -1, true, true, false, "OUTPUT HOT \xc2\xb7 CHECK CEILING", 0xffff4d4d, 0xffff4d4d, "LIMITER" },
-        { 0.0f, -6.5f, -1, true, true, false, "HEAVY GR \xc2\xb7 REVIEW THRESHOLD", 0xffffb648, 0xffffb648, "CMP - VARI" },
-        { -1, -6.0f, -1, true, true, false, "BYPASS ENGAGED \xc2\xb7 NOT PROCESSING", 0xffffb648, 0xffffb648, "CONTROLS" },
-        { -1, -2, -1, false, true, false, "M/S ACTIVE \xc2\xb7 PHASE GUARD OFF", 0xffffb648, 0xffffb648, "PHASE GUARD 2" },
-        { -1, -2, 0.19f, false, true, true, "LOW CORRELATION \xc2\xb7 MONO RISK", 0xffffb648, 0xffffb648, "PHASE GUARD 2" },
+        { 0.0f, -6.5f, -1, true, true, false, "HEAVY GR \xc2\xb7 REVIEW THRESHOLD", 0xffffb648, 0xffffb648,
+          "CMP - VARI" },
+        { -1, -6.0f, -1, true, true, false, "BYPASS ENGAGED \xc2\xb7 NOT PROCESSING", 0xffffb648, 0xffffb648,
+          "CONTROLS" },
+        { -1, -2, -1, false, true, false, "M/S ACTIVE \xc2\xb7 PHASE GUARD OFF", 0xffffb648, 0xffffb648,
+          "PHASE GUARD 2" },
+        { -1, -2, 0.19f, false, true, true, "LOW CORRELATION \xc2\xb7 MONO RISK", 0xffffb648, 0xffffb648,
+          "PHASE GUARD 2" },
         { -1, -2, 0.2f, false, true, true, "NORMAL", 0xff3bf58e, 0xff4f7f9e, "CONTROLS" },
         { -1, 0, 1, false, false, false, "NORMAL", 0xff3bf58e, 0xff4f7f9e, "CONTROLS" },
     };
@@ -111,9 +115,18 @@ TEST_F (PanelStatus, CellsAndLaddersAtSilenceFullScaleAndAntiPhase)
         int corrLit;
     };
     const Row rows[] = {
-        { -90, 0, "\xe2\x88\x92" "90.0", 0, "+0.00", 14 },
+        { -90, 0,
+          "\xe2\x88\x92"
+          "90.0",
+          0, "+0.00", 14 },
         { 0, 1, "0.0", 28, "+1.00", 28 },
-        { -20, -1, "\xe2\x88\x92" "20.0", 14, "\xe2\x88\x92" "1.00", 0 },
+        { -20, -1,
+          "\xe2\x88\x92"
+          "20.0",
+          14,
+          "\xe2\x88\x92"
+          "1.00",
+          0 },
         { 3, 0.87f, "+3.0", 28, "+0.87", 26 },
     };
     for (const auto& r : rows)
@@ -220,8 +233,8 @@ TEST_F (PanelStatus, ScopeAndDetectorFeeds)
     setMeters (-12, -3, 1, -4.0f);
     const int scopeStart = panel->compScope.writeIndex;
     panel->tick();
-    EXPECT_DOUBLE_EQ (panel->compScope.levelHistory[(size_t) scopeStart], -12.0);
-    EXPECT_DOUBLE_EQ (panel->compScope.grHistory[(size_t) scopeStart], -4.0);
+    EXPECT_DOUBLE_EQ (panel->compScope.levelHistory[(size_t)scopeStart], -12.0);
+    EXPECT_DOUBLE_EQ (panel->compScope.grHistory[(size_t)scopeStart], -4.0);
     EXPECT_FLOAT_EQ (panel->detectorCurve.targetGrDb, 4.0f);
     EXPECT_FLOAT_EQ (panel->detectorCurve.targetInputDb, -12.0f);
 

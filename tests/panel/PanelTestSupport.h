@@ -18,10 +18,7 @@ inline void setParam (OrvaneProcessor& p, const juce::String& id, float value)
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
-inline float rawParam (OrvaneProcessor& p, const juce::String& id)
-{
-    return p.apvts.getRawParameterValue (id)->load();
-}
+inline float rawParam (OrvaneProcessor& p, const juce::String& id) { return p.apvts.getRawParameterValue (id)->load(); }
 
 inline juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> pos)
 {
@@ -32,20 +29,11 @@ inline juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> pos
 }
 
 // A click released at a point in the component's own coordinates.
-inline void clickAt (juce::Component& c, juce::Point<float> pos)
-{
-    c.mouseUp (mouseEventAt (c, pos));
-}
+inline void clickAt (juce::Component& c, juce::Point<float> pos) { c.mouseUp (mouseEventAt (c, pos)); }
 
-inline void clickCentre (juce::Component& c)
-{
-    clickAt (c, c.getLocalBounds().getCentre().toFloat());
-}
+inline void clickCentre (juce::Component& c) { clickAt (c, c.getLocalBounds().getCentre().toFloat()); }
 
-inline juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+inline juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 // The panel at the editor's logical size on a fresh processor.
 struct PanelFixture : public ::testing::Test

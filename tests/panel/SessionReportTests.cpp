@@ -39,7 +39,8 @@ juce::StringArray linesOf (const juce::String& text)
 
 juce::File scratchDir()
 {
-    auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvane-panel-tests")
+    auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getChildFile ("orvane-panel-tests")
                    .getNonexistentSibling();
     dir.createDirectory();
     return dir;
@@ -96,13 +97,18 @@ TEST (SessionReport, StructureSignsAndSections)
             sectionOfName[name] = section;
         }
     }
-    EXPECT_EQ (sectionOfName.size(), (size_t) OrvaneProcessor::numParameters);
+    EXPECT_EQ (sectionOfName.size(), (size_t)OrvaneProcessor::numParameters);
     const std::pair<const char*, const char*> placements[] = {
-        { "zav-bypass", "GLOBAL" },           { "zav-preamp-mix", "PREAMP" },
-        { "zav-det-ms-linked", "DETECTOR" },  { "zav-tube-thd-mix", "TUBE CHARACTER" },
-        { "zav-dyn-output-db", "DYNAMICS" },  { "zav-dyn-auto-makeup", "DYNAMICS" },
-        { "zav-phaseguard-enabled", "PHASE GUARD" }, { "zav-lim-lookahead-ms", "LIMITER" },
-        { "zav-comp-tone", "COMPRESSOR" },    { "zav-rider-speed", "RIDER" },
+        { "zav-bypass", "GLOBAL" },
+        { "zav-preamp-mix", "PREAMP" },
+        { "zav-det-ms-linked", "DETECTOR" },
+        { "zav-tube-thd-mix", "TUBE CHARACTER" },
+        { "zav-dyn-output-db", "DYNAMICS" },
+        { "zav-dyn-auto-makeup", "DYNAMICS" },
+        { "zav-phaseguard-enabled", "PHASE GUARD" },
+        { "zav-lim-lookahead-ms", "LIMITER" },
+        { "zav-comp-tone", "COMPRESSOR" },
+        { "zav-rider-speed", "RIDER" },
     };
     for (auto [id, want] : placements)
     {
@@ -135,7 +141,7 @@ TEST (SessionReport, WrittenFileIsEightBitCrlfWithoutByteOrderMark)
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
-    const std::string got ((const char*) bytes.getData(), bytes.getSize());
+    const std::string got ((const char*)bytes.getData(), bytes.getSize());
     EXPECT_EQ (got, "=====\r\n Caf\xc3\xa9 line\r\n\r\nlast\r\n\r\n");
     EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 1) << "temporary file left behind";
     dir.deleteRecursively();

@@ -28,17 +28,19 @@ public:
         auto* r = buffer.getWritePointer (1);
         for (int i = 0; i < buffer.getNumSamples(); ++i, ++n)
         {
-            const double t = (double) n / sampleRate;
-            const double beat = std::fmod (t, 0.5);           // 120 bpm
+            const double t = (double)n / sampleRate;
+            const double beat = std::fmod (t, 0.5); // 120 bpm
             const double bar = std::fmod (t, 2.0);
-            const double kick = std::sin (2 * juce::MathConstants<double>::pi * (45.0 + 90.0 * std::exp (-beat * 30.0)) * beat)
-                                * std::exp (-beat * 9.0);
+            const double kick =
+                std::sin (2 * juce::MathConstants<double>::pi * (45.0 + 90.0 * std::exp (-beat * 30.0)) * beat) *
+                std::exp (-beat * 9.0);
             const double snarePhase = std::fmod (t + 0.25, 0.5);
-            const double snare = (std::fmod (t + 0.25, 1.0) < 0.5 ? 1.0 : 0.0) * noise() * std::exp (-snarePhase * 18.0);
+            const double snare =
+                (std::fmod (t + 0.25, 1.0) < 0.5 ? 1.0 : 0.0) * noise() * std::exp (-snarePhase * 18.0);
             const double hatPhase = std::fmod (t, 0.125);
             const double hat = noise() * std::exp (-hatPhase * 60.0) * 0.25;
             static const double bassNotes[] = { 55.0, 55.0, 65.41, 49.0 };
-            const double bassHz = bassNotes[(int) (t / 0.5) % 4];
+            const double bassHz = bassNotes[(int)(t / 0.5) % 4];
             const double bass = std::tanh (2.0 * std::sin (2 * juce::MathConstants<double>::pi * bassHz * t)) * 0.35;
             double padL = 0, padR = 0;
             static const double chord[] = { 220.0, 277.18, 329.63, 415.3 };
@@ -49,8 +51,8 @@ public:
             }
             const double swell = 0.6 + 0.4 * std::sin (2 * juce::MathConstants<double>::pi * bar / 2.0);
             const double mono = 0.75 * kick + 0.35 * snare + bass;
-            l[i] = (float) (0.9 * (mono + 0.06 * swell * padL + hat * 0.8));
-            r[i] = (float) (0.9 * (mono + 0.06 * swell * padR - hat * 0.6));
+            l[i] = (float)(0.9 * (mono + 0.06 * swell * padL + hat * 0.8));
+            r[i] = (float)(0.9 * (mono + 0.06 * swell * padR - hat * 0.6));
         }
     }
 
@@ -58,7 +60,7 @@ private:
     double noise()
     {
         seed = seed * 1664525u + 1013904223u;
-        return ((double) (seed >> 8) / (double) (1u << 24)) * 2.0 - 1.0;
+        return ((double)(seed >> 8) / (double)(1u << 24)) * 2.0 - 1.0;
     }
 
     std::int64_t n = 0;
@@ -94,7 +96,7 @@ struct Rig
     // Runs the audio and the 60 Hz console tick side by side.
     void run (double seconds)
     {
-        const int frames = (int) std::round (seconds * 60.0);
+        const int frames = (int)std::round (seconds * 60.0);
         for (int f = 0; f < frames; ++f)
         {
             source.render (buffer);
@@ -111,7 +113,7 @@ struct Rig
         file.deleteFile();
         juce::FileOutputStream out (file);
         juce::PNGImageFormat png;
-        if (! out.openedOk() || ! png.writeImageToStream (image, out))
+        if (!out.openedOk() || !png.writeImageToStream (image, out))
         {
             std::cerr << "could not write " << file.getFullPathName() << "\n";
             std::exit (1);
@@ -120,9 +122,9 @@ struct Rig
     }
 
     OrvaneProcessor processor;
-    MfdChannelPanel panel { processor };
+    MfdChannelPanel panel{ processor };
     MusicSource source;
-    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> buffer{ 2, blockSize };
     juce::MidiBuffer midi;
 };
 } // namespace
@@ -133,7 +135,8 @@ int main (int argc, char** argv)
     unsetenv ("DISPLAY");
     juce::ScopedJuceInitialiser_GUI juce;
 
-    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "docs/console");
+    const juce::File folder =
+        juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "docs/console");
     folder.createDirectory();
 
     Rig rig;
