@@ -10,14 +10,28 @@ namespace
 constexpr double cleanMotionFloor = 0.0001; // Motion at or below this runs the Clean computer
 constexpr double makeupCeilingDb = 3.0;
 
+constexpr double decibelsPerNeper = 8.685889638065037; // 20 / ln 10
+
+// dB conversions through exp and log, which are cheaper than pow and log10 and differ only in the
+// last bits.
 inline double decibels (double v) noexcept
 {
-    return v > 0.000001 ? 20.0 * std::log10 (v) : -90.0;
+    return v > 0.000001 ? decibelsPerNeper * std::log (v) : -90.0;
 }
 
 inline double gainOf (double db) noexcept
 {
-    return std::pow (10.0, db / 20.0);
+    return std::exp (db / decibelsPerNeper);
+}
+
+// dB (mix x 10^(wetDb / 20) + (1 - mix)). Fully wet, the usual case, needs no round trip through
+// the linear gain; the result is the same to the last bits.
+inline double blendDb (double wetDb, double mix) noexcept
+{
+    if (mix == 1.0)
+        return wetDb > -120.0 ? wetDb : -90.0;
+
+    return decibels (mix * gainOf (wetDb) + (1.0 - mix));
 }
 
 inline double unitClamp (double v) noexcept
@@ -30,9 +44,16 @@ inline double oneMinusExp (double dt, double timeMs) noexcept
     return 1.0 - std::exp (-dt / timeMs);
 }
 
+// clamp (1 - exp (-dt / t), lo, hi). 1 - exp (-x) never exceeds x by more than rounding, so an x
+// clearly below lo lands on lo and the exponential can be skipped.
 inline double followerCoeff (double dt, double timeMs, double lo, double hi) noexcept
 {
-    return std::clamp (oneMinusExp (dt, timeMs), lo, hi);
+    const double x = dt / timeMs;
+
+    if (x + 1e-15 < lo)
+        return lo;
+
+    return std::clamp (1.0 - std::exp (-x), lo, hi);
 }
 
 inline double softKnee (double e, double kneeDb) noexcept
@@ -162,23 +183,12 @@ double processCleanCompressorState (const CompParams& comp,
     state.gainDb += (target - state.gainDb) * (state.gainDb > target ? coeffs.cleanGainAttack : std::min (release(), 0.042));
     state.colourDb += (0.0 - state.colourDb) * 0.002;
 
-    double lin;
-    double mix;
-
     if (comp.expander)
-    {
-        lin = gainOf (state.gainDb);
-        mix = comp.parallelMix;
-    }
-    else
-    {
-        const double mk = comp.autoMakeup ? std::min (std::max (-0.16 * state.gainDb, 0.0), 3.0) : 0.0;
-        lin = gainOf (state.gainDb + mk);
-        // Never below 92 % wet, and toward fully wet as the reduction passes 8 dB.
-        mix = std::max (comp.parallelMix, 0.92 + 0.08 * unitClamp ((red - 8.0) / 20.0));
-    }
+        return blendDb (state.gainDb, comp.parallelMix);
 
-    return decibels (mix * lin + (1.0 - mix));
+    const double mk = comp.autoMakeup ? std::min (std::max (-0.16 * state.gainDb, 0.0), 3.0) : 0.0;
+    // Never below 92 % wet, and toward fully wet as the reduction passes 8 dB.
+    return blendDb (state.gainDb + mk, std::max (comp.parallelMix, 0.92 + 0.08 * unitClamp ((red - 8.0) / 20.0)));
 }
 
 double processVariMotionCompressorState (const CompParams& comp,
@@ -242,24 +252,14 @@ double processVariMotionCompressorState (const CompParams& comp,
 
     state.colourDb += ((0.1 * state.tubeBias - 0.18 * gm) - state.colourDb) * coeffs.colourCoeff;
 
-    double lin;
-    double mix;
-
-    if (comp.expander)
-    {
-        lin = gainOf (state.colourDb + state.gainDb);
-        mix = comp.parallelMix;
-    }
-    else
-    {
-        const double mk = comp.autoMakeup ? std::min (std::max (-state.gainDb * (0.125 + 0.025 * motionE), 0.0), 2.6) : 0.0;
-        lin = gainOf (state.colourDb + state.gainDb + mk);
-        mix = unitClamp (std::max (comp.parallelMix, 0.88 + 0.1 * motionE));
-    }
-
     state.crest = crestN;
     state.releaseMs = relT;
-    return decibels (mix * lin + (1.0 - mix));
+
+    if (comp.expander)
+        return blendDb (state.colourDb + state.gainDb, comp.parallelMix);
+
+    const double mk = comp.autoMakeup ? std::min (std::max (-state.gainDb * (0.125 + 0.025 * motionE), 0.0), 2.6) : 0.0;
+    return blendDb (state.colourDb + state.gainDb + mk, unitClamp (std::max (comp.parallelMix, 0.88 + 0.1 * motionE)));
 }
 
 double processCleanCompressorState (const CompParams& comp,

@@ -10,19 +10,38 @@ namespace
 constexpr double pi = 3.141592653589793;
 constexpr double k = 0.7071067811865476;
 constexpr double meanSquareFloor = 1e-12;
+constexpr double decibelsPerNeper = 8.685889638065037; // 20 / ln 10
 constexpr std::int32_t scanInterval = 32;
 constexpr std::int64_t scanLength = 512;
 constexpr std::int64_t scanRunIn = 256;
 constexpr std::int64_t scanStride = 8;
 
+// 20 log10 through the natural logarithm, which is cheaper and differs only in the last bits.
 inline double decibels (double v) noexcept
 {
-    return v > 0.000001 ? 20.0 * std::log10 (v) : -90.0;
+    return v > 0.000001 ? decibelsPerNeper * std::log (v) : -90.0;
 }
 
+// dB of the root of a mean square floored at 1e-12, without the root.
 inline double rmsDecibels (double meanSquare) noexcept
 {
-    return decibels (std::sqrt (std::max (meanSquare, meanSquareFloor)));
+    return meanSquare > meanSquareFloor ? 0.5 * decibelsPerNeper * std::log (meanSquare) : -90.0;
+}
+
+// clamp (dB (sqrt (p)) - dB (sqrt (ref)) - offset, 0, top) for band powers, with ref above the floor.
+// The clamps are decided on the powers, so the logarithm is only needed between them.
+inline double bandExcess (double p, double ref, double offsetDb, double topDb, double lowRatio, double highRatio) noexcept
+{
+    if (p <= meanSquareFloor)
+        return std::clamp (-90.0 - rmsDecibels (ref) - offsetDb, 0.0, topDb);
+
+    if (p <= ref * lowRatio)
+        return 0.0;
+
+    if (p >= ref * highRatio)
+        return topDb;
+
+    return std::clamp (0.5 * decibelsPerNeper * std::log (p / ref) - offsetDb, 0.0, topDb);
 }
 
 inline double sideChainCorner (double scHpfHz) noexcept
@@ -47,34 +66,115 @@ inline double sanitised (double x) noexcept
     return std::isfinite (x) ? x : 0.0;
 }
 
-struct ScanFilter
+inline double scanPoint (double hpL, double hpR, bool msMode, bool msLinked, bool focusSide) noexcept
 {
-    double a;
-    double hpL = 0.0;
-    double hpR = 0.0;
-    double prevL = 0.0;
-    double prevR = 0.0;
+    if (! msMode)
+        return std::max (std::abs (hpL), std::abs (hpR));
 
-    template <bool sanitise>
-    inline void step (float inL, float inR) noexcept
+    const double mid = (hpL + hpR) * k;
+    const double side = (hpL - hpR) * k;
+
+    if (msLinked)
+        return std::max (std::abs (mid), std::abs (side));
+
+    return focusSide ? side : mid;
+}
+
+// The scan one sample at a time. Used for the rare cases: non-finite ring samples (read as
+// silence) and a scan that starts before the ring does.
+double scanMeanSquarePlain (const float* lookL,
+                            const float* lookR,
+                            std::int64_t from,
+                            std::int64_t to,
+                            bool msMode,
+                            bool msLinked,
+                            bool focusSide,
+                            double a) noexcept
+{
+    const std::int64_t end = std::min (from + scanLength, to);
+    const std::int64_t start = std::max (from, scanRunIn) - scanRunIn;
+    double hpL = 0.0, hpR = 0.0, prevL = 0.0, prevR = 0.0;
+    double sum = 0.0;
+    double count = 0.0;
+
+    for (std::int64_t i = start; i < end; ++i)
     {
-        double l = inL;
-        double r = inR;
-
-        if constexpr (sanitise)
-        {
-            l = sanitised (l);
-            r = sanitised (r);
-        }
-
+        const double l = sanitised (lookL[i]);
+        const double r = sanitised (lookR[i]);
         hpL = a * (hpL + l - prevL);
         prevL = l;
         hpR = a * (hpR + r - prevR);
         prevR = r;
+
+        if (i >= from && (i - from) % scanStride == 0)
+        {
+            const double v = scanPoint (hpL, hpR, msMode, msLinked, focusSide);
+            sum += v * v;
+            count += 1.0;
+        }
     }
+
+    return sum / std::max (count, 1.0);
+}
+
+// Left and right side by side in one register.
+using Lanes = double __attribute__ ((vector_size (16)));
+
+inline Lanes splat (double v) noexcept
+{
+    return Lanes { v, v };
+}
+
+// The same scan, jumping from one stride point to the next: eight filter steps unrolled into
+// hp[n + 8] = a^8 hp[n] + sum of a^(9 - m) (x[n + m] - x[n + m - 1]), so the filter's feedback
+// chain is one multiply-add per eight samples. Agrees with the plain scan to rounding.
+class StrideScanner
+{
+public:
+    StrideScanner (const float* l, const float* r, double a) noexcept : lookL (l), lookR (r), coeff (splat (a))
+    {
+        double p = 1.0;
+
+        for (int m = 0; m <= 8; ++m, p *= a)
+            power[m] = splat (p);
+    }
+
+    void step (std::int64_t i) noexcept
+    {
+        const Lanes x { double (lookL[i]), double (lookR[i]) };
+        hp = coeff * (hp + x - prev);
+        prev = x;
+    }
+
+    // Samples i .. i + 7.
+    void stepEight (std::int64_t i) noexcept
+    {
+        Lanes d[8];
+
+        for (int m = 0; m < 8; ++m)
+        {
+            const Lanes x { double (lookL[i + m]), double (lookR[i + m]) };
+            d[m] = x - prev;
+            prev = x;
+        }
+
+        const Lanes sum = ((power[8] * d[0] + power[7] * d[1]) + (power[6] * d[2] + power[5] * d[3]))
+                          + ((power[4] * d[4] + power[3] * d[5]) + (power[2] * d[6] + power[1] * d[7]));
+        hp = power[8] * hp + sum;
+    }
+
+    double left() const noexcept { return hp[0]; }
+    double right() const noexcept { return hp[1]; }
+
+private:
+    const float* lookL;
+    const float* lookR;
+    Lanes coeff;
+    Lanes power[9];
+    Lanes hp {};
+    Lanes prev {};
 };
 
-template <bool sanitise>
 double scanMeanSquare (const float* lookL,
                        const float* lookR,
                        std::int64_t from,
@@ -87,45 +187,32 @@ double scanMeanSquare (const float* lookL,
     const std::int64_t end = std::min (from + scanLength, to);
     const std::int64_t start = std::max (from, scanRunIn) - scanRunIn;
 
-    ScanFilter f { a };
+    if (start > from)
+        return scanMeanSquarePlain (lookL, lookR, from, to, msMode, msLinked, focusSide, a);
 
+    StrideScanner scanner (lookL, lookR, a);
     std::int64_t i = start;
 
-    for (; i < from; ++i)
-        f.step<sanitise> (lookL[i], lookR[i]);
+    for (; (from - i) % scanStride != 0; ++i)
+        scanner.step (i);
 
-    double sum = 0.0;
-    double count = 0.0;
+    for (; i < from; i += scanStride)
+        scanner.stepEight (i);
 
-    for (; i < end; ++i)
+    scanner.step (i);
+    double v = scanPoint (scanner.left(), scanner.right(), msMode, msLinked, focusSide);
+    double sum = v * v;
+    double count = 1.0;
+
+    for (++i; i + scanStride - 1 < end; i += scanStride)
     {
-        f.step<sanitise> (lookL[i], lookR[i]);
-
-        if ((i - from) % scanStride != 0)
-            continue;
-
-        double v;
-
-        if (! msMode)
-        {
-            v = std::max (std::abs (f.hpL), std::abs (f.hpR));
-        }
-        else
-        {
-            const double mid = (f.hpL + f.hpR) * k;
-            const double side = (f.hpL - f.hpR) * k;
-
-            if (msLinked)
-                v = std::max (std::abs (mid), std::abs (side));
-            else
-                v = focusSide ? side : mid;
-        }
-
+        scanner.stepEight (i);
+        v = scanPoint (scanner.left(), scanner.right(), msMode, msLinked, focusSide);
         sum += v * v;
         count += 1.0;
     }
 
-    return sum / std::max (count, 1.0);
+    return sum / count;
 }
 } // namespace
 
@@ -273,17 +360,24 @@ SpectralDetectorResult updateSpectralIntelligenceDetector (DetectorState& state,
     state.bandPower3 += (b3 * b3 - state.bandPower3) * cAvg;
     state.bandPower4 += (b4 * b4 - state.bandPower4) * cAvg;
 
-    const double e0 = rmsDecibels (state.bandPower0);
-    const double e1 = rmsDecibels (state.bandPower1);
-    const double e2 = rmsDecibels (state.bandPower2);
-    const double e3 = rmsDecibels (state.bandPower3);
-    const double e4 = rmsDecibels (state.bandPower4);
+    // Excess low end pulls the reading down, excess top end pushes it up. The band levels are
+    // compared against the 250-3200 Hz region as power ratios; dB thresholds 2, 3 and 1.5 below,
+    // and the clamp tops 12, 12 and 10 above them.
+    const double ref = std::max (state.bandPower2, state.bandPower3);
+    double sub, low, high;
 
-    // Excess low end pulls the reading down, excess top end pushes it up.
-    const double ref = std::max (e2, e3);
-    const double sub = std::clamp (e0 - ref - 2.0, 0.0, 12.0);
-    const double low = std::clamp (e1 - ref - 3.0, 0.0, 12.0);
-    const double high = std::clamp (e4 - ref - 1.5, 0.0, 10.0);
+    if (ref > meanSquareFloor)
+    {
+        sub = bandExcess (state.bandPower0, ref, 2.0, 12.0, 1.5848931924611136, 25.118864315095795);
+        low = bandExcess (state.bandPower1, ref, 3.0, 12.0, 1.9952623149688795, 31.622776601683793);
+        high = bandExcess (state.bandPower4, ref, 1.5, 10.0, 1.4125375446227544, 14.125375446227544);
+    }
+    else
+    {
+        sub = std::clamp (rmsDecibels (state.bandPower0) + 90.0 - 2.0, 0.0, 12.0);
+        low = std::clamp (rmsDecibels (state.bandPower1) + 90.0 - 3.0, 0.0, 12.0);
+        high = std::clamp (rmsDecibels (state.bandPower4) + 90.0 - 1.5, 0.0, 10.0);
+    }
 
     SpectralDetectorResult r;
     r.tiltDb = std::clamp (0.06 * high - 0.16 * sub - 0.1 * low, -2.4, 0.8);
@@ -307,11 +401,11 @@ double lookaheadDb (const float* lookL,
         return -90.0;
 
     const double a = highPassCoeff (sideChainCorner (scHpfHz), std::max (sampleRate, 1.0));
-    double meanSquare = scanMeanSquare<false> (lookL, lookR, from, to, msMode, msLinked, focusSide, a);
+    double meanSquare = scanMeanSquare (lookL, lookR, from, to, msMode, msLinked, focusSide, a);
 
     // Rare path: a non-finite ring sample counts as silence, as it does for the detector input.
     if (! std::isfinite (meanSquare))
-        meanSquare = scanMeanSquare<true> (lookL, lookR, from, to, msMode, msLinked, focusSide, a);
+        meanSquare = scanMeanSquarePlain (lookL, lookR, from, to, msMode, msLinked, focusSide, a);
 
     return rmsDecibels (meanSquare);
 }
