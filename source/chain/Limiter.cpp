@@ -11,7 +11,9 @@ constexpr double sqrtHalf = 0.7071067811865476;
 constexpr double maxLookaheadMs = 20.0;
 constexpr double maxHoldMs = 20.0;
 constexpr double maxDriveDb = 12.0;
-constexpr double ln10Over20 = 0.11512925464970229; // ln (10) / 20: 10^(dB / 20) = exp (dB x this)
+constexpr double ln10Over20 = 0.11512925464970229; // 10^(dB / 20) = exp (dB x this)
+constexpr double dbPerNeper = 8.685889638065037;    // 20 log10 (x) = ln (x) x this
+constexpr double minThresholdDb = -240.0;           // 20 log10 (1e-12)
 
 double dbToGain (double db) noexcept
 {
@@ -39,6 +41,8 @@ void resizeLookahead (AdvLimiterState& state, std::int32_t length)
     const auto n = static_cast<std::size_t> (length);
     state.delayL.assign (n, 0.0);
     state.delayR.assign (n, 0.0);
+    state.levelL.assign (n, advLimiterSilenceDb);
+    state.levelR.assign (n, advLimiterSilenceDb);
     for (auto* q : { &state.peakL, &state.peakR })
     {
         q->slots.resize (n);
@@ -49,32 +53,21 @@ void resizeLookahead (AdvLimiterState& state, std::int32_t length)
     state.filled = 0;
 }
 
-// Reduction in dB for a level above the threshold: a quadratic onset across the knee, then the
-// whole overshoot.
-double reductionDb (double level, double threshold, double kneeDb) noexcept
+// Reduction in dB for a weighted level: a quadratic onset across the knee, then the whole
+// overshoot. Written without branches: the level crosses the thresholds too often to predict.
+double reductionDb (double weightedDb, double thresholdDb, double kneeDb, double inverseKnee) noexcept
 {
-    if (! (level > threshold))
-        return 0.0;
-
-    const auto over = 20.0 * std::log10 (level / std::max (threshold, 1e-12));
-    return kneeDb > 0.0 ? -over * std::clamp (over / kneeDb, 0.0, 1.0) : -over;
+    const auto over = std::max (weightedDb - thresholdDb, 0.0);
+    return kneeDb > 0.0 ? -over * std::min (over * inverseKnee, 1.0) : -over;
 }
 
-double holdPeak (AdvLimiterStageChannel& ch, double peak, std::int32_t holdSamples) noexcept
+double holdPeak (AdvLimiterStageChannel& ch, double peakDb, std::int32_t holdSamples) noexcept
 {
-    if (peak >= ch.heldPeak)
-    {
-        ch.heldPeak = peak;
-        ch.holdRemaining = holdSamples;
-        return peak;
-    }
-    if (ch.holdRemaining >= 1)
-    {
-        --ch.holdRemaining;
-        return ch.heldPeak;
-    }
-    ch.heldPeak = peak;
-    return peak;
+    const auto rising = peakDb >= ch.heldPeak;
+    const auto holding = ! rising && ch.holdRemaining >= 1;
+    ch.holdRemaining = rising ? holdSamples : ch.holdRemaining - (holding ? 1 : 0);
+    ch.heldPeak = holding ? ch.heldPeak : peakDb;
+    return ch.heldPeak;
 }
 
 // Mass-spring-damper with damping ratio 1: smooth gain curves without overshoot.
@@ -85,46 +78,75 @@ void followGain (AdvLimiterStageChannel& ch, double target, double attackRate, d
         ch.velocity *= rate / ch.rate;
     ch.rate = rate;
 
-    ch.velocity += rate * rate * (target - ch.gainDb) - 2.0 * rate * ch.velocity;
-    ch.gainDb += ch.velocity;
-    if (ch.gainDb >= 0.0)
-    {
-        ch.gainDb = 0.0;
-        if (ch.velocity > 0.0)
-            ch.velocity = 0.0;
-    }
+    auto velocity = ch.velocity + (rate * rate * (target - ch.gainDb) - 2.0 * rate * ch.velocity);
+    const auto gain = ch.gainDb + velocity;
+    const auto atTop = gain >= 0.0;
+    ch.gainDb = atTop ? 0.0 : gain;
+    ch.velocity = atTop ? std::min (velocity, 0.0) : velocity;
 }
 
+// One stage on peak levels in dB; returns nothing but the stage's new gains.
 inline void stageStep (AdvLimiterStageState& stage,
-                       double threshold,
+                       double thresholdDb,
                        double kneeDb,
+                       double inverseKnee,
                        double link,
-                       double weight,
+                       double weightDb,
                        double attackRate,
                        double releaseRate,
                        std::int32_t holdSamples,
-                       double peakL,
-                       double peakR,
-                       double& left,
-                       double& right) noexcept
+                       double peakDbL,
+                       double peakDbR) noexcept
 {
-    peakL = holdPeak (stage.left, peakL, holdSamples);
-    peakR = holdPeak (stage.right, peakR, holdSamples);
-
-    const auto wL = peakL * weight;
-    const auto wR = peakR * weight;
-    const auto rL = reductionDb (wL, threshold, kneeDb);
-    const auto rR = reductionDb (wR, threshold, kneeDb);
+    const auto wL = holdPeak (stage.left, peakDbL, holdSamples) + weightDb;
+    const auto wR = holdPeak (stage.right, peakDbR, holdSamples) + weightDb;
+    const auto rL = reductionDb (wL, thresholdDb, kneeDb, inverseKnee);
+    const auto rR = reductionDb (wR, thresholdDb, kneeDb, inverseKnee);
     // The reduction falls monotonically with the level, so the louder channel's is the linked one.
     const auto rMax = wL >= wR ? rL : rR;
 
     followGain (stage.left, link * rMax + (1.0 - link) * rL, attackRate, releaseRate);
     followGain (stage.right, link * rMax + (1.0 - link) * rR, attackRate, releaseRate);
+}
 
-    if (stage.left.gainDb != 0.0)
-        left *= dbToGain (stage.left.gainDb);
-    if (stage.right.gainDb != 0.0)
-        right *= dbToGain (stage.right.gainDb);
+inline double pushWindow (LookaheadPeakQueue& queue, double* values, std::int32_t n, std::int32_t writeIndex, double value) noexcept
+{
+    auto* slots = queue.slots.data();
+
+    // The slot about to be overwritten holds the oldest entry of the window.
+    if (queue.count > 0 && slots[queue.head] == writeIndex)
+    {
+        queue.head = queue.head + 1 == n ? 0 : queue.head + 1;
+        --queue.count;
+    }
+
+    values[writeIndex] = value;
+
+    // Older entries no larger than the new one can never be the window's maximum again.
+    while (queue.count > 0)
+    {
+        auto back = queue.head + queue.count - 1;
+        if (back >= n)
+            back -= n;
+        if (! (values[slots[back]] <= value))
+            break;
+        --queue.count;
+    }
+
+    auto tail = queue.head + queue.count;
+    if (tail >= n)
+        tail -= n;
+    slots[tail] = writeIndex;
+    ++queue.count;
+
+    return values[slots[queue.head]];
+}
+
+inline double levelDb (double x) noexcept
+{
+    // NaN stays NaN, so the state check still sees it.
+    const auto db = std::log (std::abs (x)) * dbPerNeper;
+    return db < advLimiterSilenceDb ? advLimiterSilenceDb : db;
 }
 
 bool channelIsFinite (const AdvLimiterStageChannel& ch) noexcept
@@ -139,6 +161,11 @@ bool stageIsFinite (const AdvLimiterStageState& s) noexcept
 }
 } // namespace
 
+double advLimiterLevelDb (double x) noexcept
+{
+    return levelDb (x);
+}
+
 std::int32_t maxAdvLimiterLookahead (double sampleRate) noexcept
 {
     return advLimiterLookaheadSamples (maxLookaheadMs, sampleRate);
@@ -149,47 +176,17 @@ std::int32_t advLimiterLookaheadSamples (double lookaheadMs, double sampleRate) 
     return std::max (roundHalfAway (std::clamp (lookaheadMs, 0.0, maxLookaheadMs) * sampleRate / 1000.0), 1);
 }
 
-double pushLookaheadPeak (LookaheadPeakQueue& queue, std::vector<double>& line, std::int32_t writeIndex, double x) noexcept
+double pushLookaheadPeak (LookaheadPeakQueue& queue, std::vector<double>& line, std::int32_t writeIndex, double value) noexcept
 {
-    const auto n = static_cast<std::int32_t> (line.size());
-    auto* slots = queue.slots.data();
-    auto* values = line.data();
-
-    // The slot about to be overwritten holds the oldest sample of the window.
-    if (queue.count > 0 && slots[queue.head] == writeIndex)
-    {
-        queue.head = queue.head + 1 == n ? 0 : queue.head + 1;
-        --queue.count;
-    }
-
-    values[writeIndex] = x;
-    const auto magnitude = std::abs (x);
-
-    // Older entries no louder than the new one can never be the window's maximum again.
-    while (queue.count > 0)
-    {
-        auto back = queue.head + queue.count - 1;
-        if (back >= n)
-            back -= n;
-        if (! (std::abs (values[slots[back]]) <= magnitude))
-            break;
-        --queue.count;
-    }
-
-    auto tail = queue.head + queue.count;
-    if (tail >= n)
-        tail -= n;
-    slots[tail] = writeIndex;
-    ++queue.count;
-
-    return std::abs (values[slots[queue.head]]);
+    return pushWindow (queue, line.data(), static_cast<std::int32_t> (line.size()), writeIndex, value);
 }
+
 
 void reserveAdvLimiterLookahead (AdvLimiterState& state, double sampleRate)
 {
     const auto n = static_cast<std::size_t> (maxAdvLimiterLookahead (sampleRate));
-    state.delayL.reserve (n);
-    state.delayR.reserve (n);
+    for (auto* line : { &state.delayL, &state.delayR, &state.levelL, &state.levelR })
+        line->reserve (n);
     state.peakL.slots.reserve (n);
     state.peakR.slots.reserve (n);
 }
@@ -198,16 +195,22 @@ void clearAdvLimiterState (AdvLimiterState& state) noexcept
 {
     auto delayL = std::move (state.delayL);
     auto delayR = std::move (state.delayR);
+    auto levelL = std::move (state.levelL);
+    auto levelR = std::move (state.levelR);
     auto slotsL = std::move (state.peakL.slots);
     auto slotsR = std::move (state.peakR.slots);
 
     state = AdvLimiterState {};
 
-    // Same length, all zeros, nothing filled: exactly what a fresh resize would leave.
+    // Same length, silent, nothing filled: exactly what a fresh resize would leave.
     std::fill (delayL.begin(), delayL.end(), 0.0);
     std::fill (delayR.begin(), delayR.end(), 0.0);
+    std::fill (levelL.begin(), levelL.end(), advLimiterSilenceDb);
+    std::fill (levelR.begin(), levelR.end(), advLimiterSilenceDb);
     state.delayL = std::move (delayL);
     state.delayR = std::move (delayR);
+    state.levelL = std::move (levelL);
+    state.levelR = std::move (levelR);
     state.peakL.slots = std::move (slotsL);
     state.peakR.slots = std::move (slotsR);
 }
@@ -224,7 +227,7 @@ bool advLimiterStateIsFinite (const AdvLimiterState& s) noexcept
 
 double advLimiterInputGain (double inputDb) noexcept
 {
-    return std::pow (10.0, std::clamp (inputDb, -maxDriveDb, maxDriveDb) / 20.0);
+    return dbToGain (std::clamp (inputDb, -maxDriveDb, maxDriveDb));
 }
 
 AdvLimiterCoeffs makeAdvLimiterCoeffs (const AdvLimiterParams& p, double fs) noexcept
@@ -242,9 +245,10 @@ AdvLimiterCoeffs makeAdvLimiterCoeffs (const AdvLimiterParams& p, double fs) noe
     c.attack3 = followerRate (p.stage3AttackMs, fs);
     c.holdSamples = roundHalfAway (std::clamp (p.detectorHoldMs, 0.0, maxHoldMs) * fs / 1000.0);
     c.lookaheadSamples = advLimiterLookaheadSamples (p.lookaheadMs, fs);
-    c.threshold1 = std::pow (10.0, (p.ceilingDb - std::max (p.stage1OffsetDb, 0.0)) / 20.0);
-    c.threshold2 = std::pow (10.0, (p.ceilingDb - std::max (p.stage2OffsetDb, 0.0)) / 20.0);
-    c.threshold3 = std::pow (10.0, p.ceilingDb / 20.0);
+    c.inverseKnee = 1.0 / p.kneeDb;
+    c.threshold1Db = std::max (p.ceilingDb - std::max (p.stage1OffsetDb, 0.0), minThresholdDb);
+    c.threshold2Db = std::max (p.ceilingDb - std::max (p.stage2OffsetDb, 0.0), minThresholdDb);
+    c.threshold3Db = std::max (p.ceilingDb, minThresholdDb);
     c.cTime = onePoleMs (std::max (p.autoMakeupTimeMs, 1.0), fs);
     c.cDuck = onePoleMs (std::max (p.autoMakeupDuckMs, 1.0), fs);
     c.hardCeiling = std::pow (10.0, std::clamp (p.hardCeilingDb, -3.0, -0.02) / 20.0);
@@ -266,8 +270,10 @@ void advLimiterStageStep (AdvLimiterStageState& stage,
                           double& left,
                           double& right) noexcept
 {
-    stageStep (stage, std::pow (10.0, thresholdDb / 20.0), kneeDb, link, weight, attackRate, releaseRate,
-               holdSamples, peakL, peakR, left, right);
+    stageStep (stage, std::max (thresholdDb, minThresholdDb), kneeDb, 1.0 / kneeDb, link, levelDb (weight), attackRate,
+               releaseRate, holdSamples, levelDb (peakL), levelDb (peakR));
+    left *= dbToGain (stage.left.gainDb);
+    right *= dbToGain (stage.right.gainDb);
 }
 
 void processAdvancedLimiterSample (AdvLimiterState& state,
@@ -321,6 +327,7 @@ void processAdvancedLimiterSample (AdvLimiterState& state,
         weightTarget = std::clamp (1.0 - std::min (share, 1.0) * (1.0 - sens), sens, 1.0);
     }
     state.weight += (weightTarget - state.weight) * c.cWeight;
+    const auto weightDb = state.weight == 1.0 ? 0.0 : levelDb (state.weight);
 
     // Heavier limiting lengthens the release.
     auto mult = 1.0;
@@ -329,39 +336,50 @@ void processAdvancedLimiterSample (AdvLimiterState& state,
                          * (std::max (p.releaseAdaptMaxMult, 1.0) - 1.0);
     const auto releaseRate = followerRate (mult * p.releaseMs, c.sampleRate);
 
-    double peakL, peakR;
+    // Stage 1 sees the loudest of the coming samples, stages 2 and 3 the sample that leaves the
+    // delay, after the stages before them.
+    const auto levelDbL = levelDb (l);
+    const auto levelDbR = levelDb (r);
+    double peakDbL = levelDbL, peakDbR = levelDbR;
+    double outDbL = levelDbL, outDbR = levelDbR;
     if (p.lookaheadEnabled)
     {
         if (static_cast<std::int32_t> (state.delayL.size()) != c.lookaheadSamples)
             resizeLookahead (state, c.lookaheadSamples);
 
         const auto w = state.writeIndex;
-        const auto delayedL = state.delayL[static_cast<std::size_t> (w)];
-        const auto delayedR = state.delayR[static_cast<std::size_t> (w)];
-        peakL = pushLookaheadPeak (state.peakL, state.delayL, w, l);
-        peakR = pushLookaheadPeak (state.peakR, state.delayR, w, r);
+        const auto at = static_cast<std::size_t> (w);
+        const auto delayedL = state.delayL[at];
+        const auto delayedR = state.delayR[at];
+        outDbL = state.levelL[at];
+        outDbR = state.levelR[at];
+        state.delayL[at] = l;
+        state.delayR[at] = r;
+        peakDbL = pushWindow (state.peakL, state.levelL.data(), c.lookaheadSamples, w, levelDbL);
+        peakDbR = pushWindow (state.peakR, state.levelR.data(), c.lookaheadSamples, w, levelDbR);
         state.writeIndex = w + 1 == c.lookaheadSamples ? 0 : w + 1;
         state.filled = std::min (state.filled + 1, c.lookaheadSamples);
         l = delayedL;
         r = delayedR;
     }
-    else
-    {
-        peakL = std::abs (l);
-        peakR = std::abs (r);
-    }
 
-    stageStep (state.stage1, c.threshold1, p.kneeDb, state.link, state.weight, c.attack1, releaseRate,
-               c.holdSamples, peakL, peakR, l, r);
-    stageStep (state.stage2, c.threshold2, p.kneeDb, state.link, state.weight, c.attack2, releaseRate,
-               c.holdSamples, std::abs (l), std::abs (r), l, r);
-    stageStep (state.stage3, c.threshold3, p.kneeDb, state.link, state.weight, c.attack3, releaseRate,
-               c.holdSamples, std::abs (l), std::abs (r), l, r);
+    auto& s1 = state.stage1;
+    auto& s2 = state.stage2;
+    auto& s3 = state.stage3;
+    stageStep (s1, c.threshold1Db, p.kneeDb, c.inverseKnee, state.link, weightDb, c.attack1, releaseRate, c.holdSamples, peakDbL, peakDbR);
+    // A stage's gain adds to the level in dB, exactly as scaling the sample would.
+    outDbL = std::max (outDbL + s1.left.gainDb, advLimiterSilenceDb);
+    outDbR = std::max (outDbR + s1.right.gainDb, advLimiterSilenceDb);
+    stageStep (s2, c.threshold2Db, p.kneeDb, c.inverseKnee, state.link, weightDb, c.attack2, releaseRate, c.holdSamples, outDbL, outDbR);
+    outDbL = std::max (outDbL + s2.left.gainDb, advLimiterSilenceDb);
+    outDbR = std::max (outDbR + s2.right.gainDb, advLimiterSilenceDb);
+    stageStep (s3, c.threshold3Db, p.kneeDb, c.inverseKnee, state.link, weightDb, c.attack3, releaseRate, c.holdSamples, outDbL, outDbR);
+
+    const auto stagesL = s1.left.gainDb + s2.left.gainDb + s3.left.gainDb;
+    const auto stagesR = s1.right.gainDb + s2.right.gainDb + s3.right.gainDb;
 
     // Quick to follow more reduction, slow to give it back.
-    const auto gr = (state.stage1.left.gainDb + state.stage2.left.gainDb + state.stage3.left.gainDb
-                     + state.stage1.right.gainDb + state.stage2.right.gainDb + state.stage3.right.gainDb)
-                    / 2.0;
+    const auto gr = (stagesL + stagesR) / 2.0;
     state.grDb += (gr - state.grDb) * (gr < state.grDb ? c.cDuck : c.cTime);
 
     auto makeupTarget = 0.0;
@@ -374,12 +392,14 @@ void processAdvancedLimiterSample (AdvLimiterState& state,
                                    0.0, std::max (p.autoMakeupMaxDb, 0.0));
     }
     state.makeupDb += (makeupTarget - state.makeupDb) * (makeupTarget < state.makeupDb ? c.cDuck : c.cTime);
-    if (state.makeupDb != 0.0)
-    {
-        const auto makeup = dbToGain (state.makeupDb);
-        l *= makeup;
-        r *= makeup;
-    }
+
+    // The three stages and the make-up in one scaling per channel.
+    const auto totalL = stagesL + state.makeupDb;
+    const auto totalR = stagesR + state.makeupDb;
+    if (totalL != 0.0)
+        l *= dbToGain (totalL);
+    if (totalR != 0.0)
+        r *= dbToGain (totalR);
 
     // Hard ceiling, always on. The midpoint with the previous sample estimates the peak between
     // samples.

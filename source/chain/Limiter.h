@@ -7,12 +7,16 @@
 
 namespace zav::orvane
 {
+// Levels the limiter detects are kept in dB, so its three stages and the make-up cost one
+// logarithm per channel and one exponential per channel per sample. A magnitude of 0 is this.
+constexpr double advLimiterSilenceDb = -8000.0;
+
 struct AdvLimiterStageChannel
 {
     double gainDb = 0.0;
     double velocity = 0.0; // dB per sample
     double rate = 0.0;     // follower rate of the previous sample
-    double heldPeak = 0.0;
+    double heldPeak = advLimiterSilenceDb; // held detector peak, in dB
     std::int32_t holdRemaining = 0;
 };
 
@@ -22,8 +26,8 @@ struct AdvLimiterStageState
     AdvLimiterStageChannel right;
 };
 
-// Maximum of |x| over the lookahead window, as a monotonic queue of delay-line slots whose
-// magnitudes decrease from front to back: amortised constant work whatever the window length.
+// Maximum over the lookahead window, as a monotonic queue of delay-line slots whose values
+// decrease from front to back: amortised constant work whatever the window length.
 struct LookaheadPeakQueue
 {
     std::vector<std::int32_t> slots; // ring of delay-line positions, same length as the line
@@ -48,6 +52,8 @@ struct AdvLimiterState
     double weight = 1.0;
     std::vector<double> delayL;
     std::vector<double> delayR;
+    std::vector<double> levelL; // dB magnitude of each delay-line entry, for the window peak
+    std::vector<double> levelR;
     std::int32_t writeIndex = 0;
     std::int32_t filled = 0;
     double prevL = 0.0;
@@ -70,9 +76,10 @@ struct AdvLimiterCoeffs
     double attack3 = 1.0;
     std::int32_t holdSamples = 0;
     std::int32_t lookaheadSamples = 1;
-    double threshold1 = 1.0; // linear
-    double threshold2 = 1.0;
-    double threshold3 = 1.0;
+    double inverseKnee = 0.25; // 1 / kneeDb
+    double threshold1Db = 0.0;
+    double threshold2Db = 0.0;
+    double threshold3Db = 0.0;
     double cTime = 1.0;
     double cDuck = 1.0;
     double hardCeiling = 1.0; // linear
@@ -86,9 +93,12 @@ std::int32_t maxAdvLimiterLookahead (double sampleRate) noexcept;
 // Lookahead length in samples for a setting at a rate: nearest integer, at least 1.
 std::int32_t advLimiterLookaheadSamples (double lookaheadMs, double sampleRate) noexcept;
 
-// Writes x at slot writeIndex of a lookahead line (the slot's old value having left the window)
-// and returns the largest magnitude among the line's valid entries, the new one included.
-double pushLookaheadPeak (LookaheadPeakQueue& queue, std::vector<double>& line, std::int32_t writeIndex, double x) noexcept;
+// Writes value at slot writeIndex of a line (the slot's old value leaving the window) and returns
+// the largest value among the line's valid entries, the new one included.
+double pushLookaheadPeak (LookaheadPeakQueue& queue, std::vector<double>& line, std::int32_t writeIndex, double value) noexcept;
+
+// 20 log10 |x|, with 0 (or anything below the smallest double) at advLimiterSilenceDb.
+double advLimiterLevelDb (double x) noexcept;
 
 // Gives the delay lines room for the longest lookahead at sampleRate, so a later change of the
 // lookahead time never allocates. Call outside the audio thread.

@@ -240,7 +240,7 @@ TEST (Limiter, SlidingPeakEqualsARescanOfTheWindow)
             // Repeated values and long descending runs are the queue's hard cases.
             const auto x = i % 97 < 40 ? std::round (value (rng) * 4.0) / 4.0 : 1.0 - (i % 97) / 97.0;
             history.push_back (x);
-            const auto peak = pushLookaheadPeak (queue, line, i % length, x);
+            const auto peak = pushLookaheadPeak (queue, line, i % length, std::abs (x));
             double expected = 0.0;
             for (int k = std::max (0, i - length + 1); k <= i; ++k)
                 expected = std::max (expected, std::abs (history[static_cast<std::size_t> (k)]));

@@ -1,0 +1,192 @@
+// Cost per oversampled pair of the tube character, Phase Guard, limiter and the whole chain, at
+// 4 x 48 kHz on music-like material. Read the "ns/pair" counter.
+#include "chain/Chain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+using namespace zav::orvane;
+
+constexpr double fs = 192000.0;
+constexpr int blockPairs = 2048; // one 512-sample host block, oversampled
+constexpr std::int64_t ringDelay = std::int64_t (fs * 0.072) + 2048;
+
+// Kick, bass, chord and noisy hats with a slow swell, around -12 dBFS with peaks near 0 dBFS.
+struct Material
+{
+    std::vector<double> left, right;
+    std::vector<float> ringL, ringR;
+
+    explicit Material (std::size_t n)
+        : left (n), right (n)
+    {
+        constexpr double pi = 3.141592653589793;
+        std::uint32_t seed = 7;
+        auto noise = [&seed]
+        {
+            seed = seed * 1664525u + 1013904223u;
+            return double (seed >> 8) / double (1u << 23) - 1.0;
+        };
+        double hat = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const auto t = double (i) / fs;
+            const auto beat = std::fmod (t, 0.5);
+            const auto kick = std::exp (-beat * 30.0) * std::sin (2.0 * pi * (50.0 + 80.0 * std::exp (-beat * 40.0)) * beat);
+            const auto chord = 0.2 * (std::sin (2.0 * pi * 440.0 * t) + std::sin (2.0 * pi * 554.4 * t + 0.3));
+            const auto n1 = noise();
+            hat += (n1 - hat) * 0.6;
+            const auto hats = (n1 - hat) * 0.4 * std::exp (-std::fmod (t, 0.125) * 60.0);
+            const auto mono = 0.7 * (0.6 + 0.4 * std::sin (2.0 * pi * 0.7 * t)) * (kick + 0.5 * std::sin (2.0 * pi * 55.0 * t) + chord);
+            left[i] = mono + 0.7 * hats;
+            right[i] = 0.9 * mono - 0.4 * hats;
+        }
+        ringL.assign (left.begin(), left.end());
+        ringR.assign (right.begin(), right.end());
+    }
+};
+
+const Material& material()
+{
+    static const Material m { std::size_t (fs) }; // one second
+    return m;
+}
+
+void setPairCounter (benchmark::State& st)
+{
+    // Seconds per (pairs x 1e-9): nanoseconds per pair.
+    st.counters["ns/pair"] = benchmark::Counter (double (st.iterations()) * blockPairs * 1e-9,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Walks the material block by block, wrapping at its end.
+struct Cursor
+{
+    std::size_t start = 0;
+    std::size_t next()
+    {
+        const auto s = start;
+        start += blockPairs;
+        if (start + blockPairs > material().left.size())
+            start = 0;
+        return s;
+    }
+};
+
+void tubeCharacter (benchmark::State& st)
+{
+    const auto& m = material();
+    TubeCharacterState state;
+    TubeCharacterParams params;
+    Cursor cursor;
+    for (auto _ : st)
+    {
+        const auto coeffs = makeTubeCharacterCoeffs (params, fs);
+        const auto s = cursor.next();
+        double sink = 0.0;
+        for (auto i = s; i < s + blockPairs; ++i)
+        {
+            auto l = m.left[i], r = m.right[i];
+            applyVariMotionTubeCharacter (state, coeffs, -4.0, 0.4, 0.1, l, r);
+            sink += l + r;
+        }
+        benchmark::DoNotOptimize (sink);
+    }
+    setPairCounter (st);
+}
+BENCHMARK (tubeCharacter);
+
+void phaseGuard (benchmark::State& st)
+{
+    const auto& m = material();
+    PhaseGuardState state;
+    PhaseGuardParams params;
+    Cursor cursor;
+    for (auto _ : st)
+    {
+        const auto coeffs = makePhaseGuardCoeffs (fs);
+        const auto s = cursor.next();
+        double sink = 0.0;
+        for (auto i = s; i < s + blockPairs; ++i)
+        {
+            const auto mid = (m.left[i] + m.right[i]) * 0.7071067811865476;
+            auto side = (m.left[i] - m.right[i]) * 0.7071067811865476;
+            processPhaseGuard (state, params, coeffs, mid, side);
+            sink += side;
+        }
+        benchmark::DoNotOptimize (sink);
+    }
+    setPairCounter (st);
+}
+BENCHMARK (phaseGuard);
+
+// Argument: lookahead in ms. Driven 6 dB into the ceiling so every stage works.
+void limiter (benchmark::State& st)
+{
+    const auto& m = material();
+    AdvLimiterState state;
+    reserveAdvLimiterLookahead (state, 4.0 * 384000.0);
+    AdvLimiterParams params;
+    params.lookaheadMs = double (st.range (0));
+    params.inputDb = 6.0;
+    Cursor cursor;
+    for (auto _ : st)
+    {
+        const auto coeffs = makeAdvLimiterCoeffs (params, fs);
+        const auto s = cursor.next();
+        double sink = 0.0;
+        for (auto i = s; i < s + blockPairs; ++i)
+        {
+            auto l = m.left[i], r = m.right[i];
+            processAdvancedLimiterSample (state, params, coeffs, coeffs.inputGain, l, r);
+            sink += l + r;
+        }
+        benchmark::DoNotOptimize (sink);
+    }
+    st.counters["reduction dB"] = state.grDb;
+    setPairCounter (st);
+}
+BENCHMARK (limiter)->Arg (2)->Arg (20);
+
+// Argument: 1 for every module on (preamp, EQ, Radi-Dizodi II, comp link), 0 for the defaults.
+void wholeChain (benchmark::State& st)
+{
+    const auto& m = material();
+    ChainState state;
+    state.reserve (4.0 * 384000.0);
+    ChainParams params;
+    if (st.range (0) == 1)
+    {
+        params.preamp.enabled = params.eq.enabled = true;
+        params.preamp.driveDb = 6.0;
+        params.eq.hpfHz = 40.0;
+        params.eq.lowGainDb = 2.0;
+        params.eq.driveDb = 3.0;
+        params.dynamics.comp.architecture = params.tube.architecture = 2;
+        params.limiter.compLinkAmount = 0.5;
+    }
+    const auto n = std::int64_t (m.left.size());
+    Cursor cursor;
+    for (auto _ : st)
+    {
+        const auto coeffs = makeChainBlockCoeffs (state, params, fs);
+        const auto s = cursor.next();
+        double sink = 0.0;
+        for (auto i = std::int64_t (s); i < std::int64_t (s) + blockPairs; ++i)
+        {
+            const auto end = std::min (i + ringDelay + 1, n);
+            const auto r = processChainSample (state, params, coeffs, fs, 1000.0 / fs, m.left[std::size_t (i)],
+                                               m.right[std::size_t (i)], m.ringL.data(), m.ringR.data(), end, i);
+            sink += r.outL + r.outR;
+        }
+        benchmark::DoNotOptimize (sink);
+    }
+    setPairCounter (st);
+}
+BENCHMARK (wholeChain)->Arg (0)->Arg (1);
+} // namespace
