@@ -40,8 +40,8 @@ struct Stimulus
             const double t = double (i) / fs;
             const double beat = std::fmod (t, 0.5);
             const double kick = std::exp (-beat * 30.0) * std::sin (2.0 * pi * 60.0 * beat);
-            const double tones = 0.5 * std::sin (2.0 * pi * 55.0 * t) + 0.2 * std::sin (2.0 * pi * 440.0 * t)
-                                 + 0.2 * std::sin (2.0 * pi * 659.3 * t);
+            const double tones = 0.5 * std::sin (2.0 * pi * 55.0 * t) + 0.2 * std::sin (2.0 * pi * 440.0 * t) +
+                                 0.2 * std::sin (2.0 * pi * 659.3 * t);
             seed = seed * 1664525u + 1013904223u;
             const double noise = double (seed >> 8) / double (1u << 23) - 1.0;
             hat += (noise - hat) * 0.6;
@@ -64,8 +64,7 @@ const Stimulus& stimulus()
 }
 
 // Runs `pair (i)` over the stimulus in blocks, calling `block()` before each.
-template <typename Block, typename Pair>
-void runBlocks (benchmark::State& st, Block&& block, Pair&& pair)
+template <typename Block, typename Pair> void runBlocks (benchmark::State& st, Block&& block, Pair&& pair)
 {
     const auto& s = stimulus();
     std::size_t i = 0;
@@ -98,8 +97,7 @@ void preamp (benchmark::State& st, bool enabled)
     PreampChannelState left, right;
     PreampCoeffs coeffs;
     runBlocks (
-        st,
-        [&] { coeffs = makePreampCoeffs (params, fs); },
+        st, [&] { coeffs = makePreampCoeffs (params, fs); },
         [&] (std::size_t i)
         {
             benchmark::DoNotOptimize (preampProcess (s.left[i], left, params, smoothing, coeffs));
@@ -147,13 +145,13 @@ void detector (benchmark::State& st)
     DetectorState state;
     DetectorCoeffs coeffs;
     runBlocks (
-        st,
-        [&] { coeffs = makeDetectorCoeffs (params, fs); },
+        st, [&] { coeffs = makeDetectorCoeffs (params, fs); },
         [&] (std::size_t i)
         {
             const auto pos = std::int64_t (i);
-            benchmark::DoNotOptimize (processDetectorSample (state, params, coeffs, detectorWindow, s.left[i], s.right[i],
-                                                             s.ringL.data(), s.ringR.data(), pos + ringDelay + 1, pos));
+            benchmark::DoNotOptimize (processDetectorSample (state, params, coeffs, detectorWindow, s.left[i],
+                                                             s.right[i], s.ringL.data(), s.ringR.data(),
+                                                             pos + ringDelay + 1, pos));
         });
 }
 
@@ -170,8 +168,8 @@ void rider (benchmark::State& st, bool adaptive)
         for (std::size_t i = 0; i < s.length; ++i)
         {
             const auto pos = std::int64_t (i);
-            r.push_back (processDetectorSample (state, params, fs, detectorWindow, s.left[i], s.right[i], s.ringL.data(),
-                                                s.ringR.data(), pos + ringDelay + 1, pos));
+            r.push_back (processDetectorSample (state, params, fs, detectorWindow, s.left[i], s.right[i],
+                                                s.ringL.data(), s.ringR.data(), pos + ringDelay + 1, pos));
         }
 
         return r;
@@ -181,13 +179,12 @@ void rider (benchmark::State& st, bool adaptive)
     params.adaptive = adaptive;
     RiderState state;
     runBlocks (
-        st,
-        [] {},
+        st, [] {},
         [&] (std::size_t i)
         {
             const auto& r = readings[i];
-            benchmark::DoNotOptimize (
-                processRiderState (params, r.rmsDb, r.peakDb, r.crestDb, r.aheadDb, r.aheadDeltaDb, msPerSample, state));
+            benchmark::DoNotOptimize (processRiderState (params, r.rmsDb, r.peakDb, r.crestDb, r.aheadDb,
+                                                         r.aheadDeltaDb, msPerSample, state));
         });
 }
 
@@ -205,8 +202,7 @@ void compressor (benchmark::State& st, std::int32_t architecture)
     CompCoeffs coeffs;
     double rms = -30.0;
     runBlocks (
-        st,
-        [&] { coeffs = makeCompCoeffs (params, msPerSample); },
+        st, [&] { coeffs = makeCompCoeffs (params, msPerSample); },
         [&] (std::size_t i)
         {
             rms += (levels[i] - rms) * 0.001;
@@ -223,19 +219,19 @@ void dynamics (benchmark::State& st, bool perBlockCoeffs)
     DynamicsChainState state;
     DynamicsCoeffs coeffs;
     runBlocks (
-        st,
-        [&] { coeffs = makeDynamicsCoeffs (params, fs, msPerSample); },
+        st, [&] { coeffs = makeDynamicsCoeffs (params, fs, msPerSample); },
         [&] (std::size_t i)
         {
             const auto pos = std::int64_t (i);
 
             if (perBlockCoeffs)
-                benchmark::DoNotOptimize (processDynamicsChainSample (state, params, coeffs, detectorWindow, s.left[i], s.right[i],
-                                                                      s.ringL.data(), s.ringR.data(), pos + ringDelay + 1, pos));
+                benchmark::DoNotOptimize (processDynamicsChainSample (state, params, coeffs, detectorWindow, s.left[i],
+                                                                      s.right[i], s.ringL.data(), s.ringR.data(),
+                                                                      pos + ringDelay + 1, pos));
             else
-                benchmark::DoNotOptimize (processDynamicsChainSample (state, params, fs, detectorWindow, s.left[i], s.right[i],
-                                                                      s.ringL.data(), s.ringR.data(), pos + ringDelay + 1, pos,
-                                                                      msPerSample));
+                benchmark::DoNotOptimize (processDynamicsChainSample (state, params, fs, detectorWindow, s.left[i],
+                                                                      s.right[i], s.ringL.data(), s.ringR.data(),
+                                                                      pos + ringDelay + 1, pos, msPerSample));
         });
 }
 
@@ -247,8 +243,8 @@ void lookaheadScan (benchmark::State& st)
     for (auto _ : st)
     {
         pos = (pos + 32) % std::int64_t (s.length);
-        benchmark::DoNotOptimize (lookaheadDb (s.ringL.data(), s.ringR.data(), pos + detectorWindow, pos + ringDelay + 1,
-                                               false, true, false, 100.0, fs));
+        benchmark::DoNotOptimize (lookaheadDb (s.ringL.data(), s.ringR.data(), pos + detectorWindow,
+                                               pos + ringDelay + 1, false, true, false, 100.0, fs));
     }
 }
 } // namespace

@@ -14,15 +14,9 @@ constexpr double decibelsPerNeper = 8.685889638065037; // 20 / ln 10
 
 // dB conversions through exp and log, which are cheaper than pow and log10 and differ only in the
 // last bits.
-inline double decibels (double v) noexcept
-{
-    return v > 0.000001 ? decibelsPerNeper * std::log (v) : -90.0;
-}
+inline double decibels (double v) noexcept { return v > 0.000001 ? decibelsPerNeper * std::log (v) : -90.0; }
 
-inline double gainOf (double db) noexcept
-{
-    return std::exp (db / decibelsPerNeper);
-}
+inline double gainOf (double db) noexcept { return std::exp (db / decibelsPerNeper); }
 
 // dB (mix x 10^(wetDb / 20) + (1 - mix)). Fully wet, the usual case, needs no round trip through
 // the linear gain; the result is the same to the last bits.
@@ -34,15 +28,9 @@ inline double blendDb (double wetDb, double mix) noexcept
     return decibels (mix * gainOf (wetDb) + (1.0 - mix));
 }
 
-inline double unitClamp (double v) noexcept
-{
-    return std::clamp (v, 0.0, 1.0);
-}
+inline double unitClamp (double v) noexcept { return std::clamp (v, 0.0, 1.0); }
 
-inline double oneMinusExp (double dt, double timeMs) noexcept
-{
-    return 1.0 - std::exp (-dt / timeMs);
-}
+inline double oneMinusExp (double dt, double timeMs) noexcept { return 1.0 - std::exp (-dt / timeMs); }
 
 // clamp (1 - exp (-dt / t), lo, hi). 1 - exp (-x) never exceeds x by more than rounding, so an x
 // clearly below lo lands on lo and the exponential can be skipped.
@@ -144,10 +132,7 @@ DynamicsCoeffs makeDynamicsCoeffs (const DynamicsChainParams& params, double sam
     return { makeDetectorCoeffs (params.detector, sampleRate), makeCompCoeffs (params.comp, msPerSample) };
 }
 
-double processCleanCompressorState (const CompParams& comp,
-                                    double rmsDb,
-                                    double peakDb,
-                                    const CompCoeffs& coeffs,
+double processCleanCompressorState (const CompParams& comp, double rmsDb, double peakDb, const CompCoeffs& coeffs,
                                     CompDynamicsState& state) noexcept
 {
     const double dt = coeffs.msPerSample;
@@ -155,9 +140,8 @@ double processCleanCompressorState (const CompParams& comp,
     const double b = peakDb;
 
     const double crestN = crestOf (a, b, 15.0);
-    const double blend = std::clamp (0.045 + 0.36 * crestN - 0.18 * std::min (std::max (comp.averageMs / 500.0, 0.0), 1.0),
-                                     0.015,
-                                     0.58);
+    const double blend =
+        std::clamp (0.045 + 0.36 * crestN - 0.18 * std::min (std::max (comp.averageMs / 500.0, 0.0), 1.0), 0.015, 0.58);
     const double lvl = a * (1.0 - blend) + blend * b;
 
     // Tone sets the balance of feed-forward and feedback detection.
@@ -165,22 +149,25 @@ double processCleanCompressorState (const CompParams& comp,
     const double fbK = comp.tone == 2 ? 0.32 : 0.18;
     const double det = ff * lvl + (1.0 - ff) * (lvl + fbK * state.gainDb);
 
-    const double relT = 2.25 * comp.releaseDelayMs + 1.08 * (comp.releaseFastMs * crestN + comp.releaseSlowMs * (1.0 - crestN))
-                        + 0.44 * comp.averageMs;
+    const double relT = 2.25 * comp.releaseDelayMs +
+                        1.08 * (comp.releaseFastMs * crestN + comp.releaseSlowMs * (1.0 - crestN)) +
+                        0.44 * comp.averageMs;
     double cR = -1.0; // worked out only when a release needs it
-    const auto release = [&] () noexcept
+    const auto release = [&]() noexcept
     {
         if (cR < 0.0)
             cR = std::max (oneMinusExp (dt, std::max (relT, 26.0)), 0.000015);
         return cR;
     };
 
-    state.envelopeDb += (det - state.envelopeDb) * (det > state.envelopeDb ? coeffs.cleanAttack : std::min (release(), 0.034));
+    state.envelopeDb +=
+        (det - state.envelopeDb) * (det > state.envelopeDb ? coeffs.cleanAttack : std::min (release(), 0.034));
 
     double red;
     const double target = gainTarget (comp, state.envelopeDb, comp.thresholdDb, comp.kneeDb, comp.ratio, red);
 
-    state.gainDb += (target - state.gainDb) * (state.gainDb > target ? coeffs.cleanGainAttack : std::min (release(), 0.042));
+    state.gainDb +=
+        (target - state.gainDb) * (state.gainDb > target ? coeffs.cleanGainAttack : std::min (release(), 0.042));
     state.colourDb += (0.0 - state.colourDb) * 0.002;
 
     if (comp.expander)
@@ -191,10 +178,7 @@ double processCleanCompressorState (const CompParams& comp,
     return blendDb (state.gainDb + mk, std::max (comp.parallelMix, 0.92 + 0.08 * unitClamp ((red - 8.0) / 20.0)));
 }
 
-double processVariMotionCompressorState (const CompParams& comp,
-                                         double rmsDb,
-                                         double peakDb,
-                                         const CompCoeffs& coeffs,
+double processVariMotionCompressorState (const CompParams& comp, double rmsDb, double peakDb, const CompCoeffs& coeffs,
                                          CompDynamicsState& state) noexcept
 {
     const double dt = coeffs.msPerSample;
@@ -205,9 +189,8 @@ double processVariMotionCompressorState (const CompParams& comp,
     const double b = peakDb;
 
     const double crestN = crestOf (a, b, 16.0);
-    const double blend = std::clamp (0.035 + 0.22 * crestN - 0.12 * std::min (std::max (comp.averageMs / 600.0, 0.0), 1.0),
-                                     0.012,
-                                     0.42);
+    const double blend =
+        std::clamp (0.035 + 0.22 * crestN - 0.12 * std::min (std::max (comp.averageMs / 600.0, 0.0), 1.0), 0.012, 0.42);
     const double lvl = a * (1.0 - blend) + blend * b;
 
     // 0 at 18 dB below the threshold, 1 at 12 dB above.
@@ -217,29 +200,29 @@ double processVariMotionCompressorState (const CompParams& comp,
     state.programMemory += (drive - state.programMemory) * coeffs.programCoeff;
     state.load += (drive - state.load) * coeffs.loadCoeff;
     state.tubeBias += (tubeE * (state.load - 0.5) * 0.16 - state.tubeBias) * coeffs.tubeBiasCoeff;
-    state.grMemory += (std::min (std::max (-g0, 0.0) / 12.0, 1.0) * (0.3 * motionE + 0.16 * ironE) - state.grMemory)
-                      * coeffs.grMemoryCoeff;
+    state.grMemory += (std::min (std::max (-g0, 0.0) / 12.0, 1.0) * (0.3 * motionE + 0.16 * ironE) - state.grMemory) *
+                      coeffs.grMemoryCoeff;
 
     const double pm = state.programMemory;
     const double gm = state.grMemory;
 
     const double thr = comp.thresholdDb - 0.85 * gm + 0.65 * state.tubeBias;
     const double knee = std::clamp (comp.kneeDb + motionE * (1.8 + 2.8 * pm) + 1.2 * crestN, 0.0, 14.0);
-    const double ratio = std::clamp (comp.ratio * (1.0 + 0.55 * motionE * state.load - 0.2 * crestN * motionE), 1.0, 20.0);
+    const double ratio =
+        std::clamp (comp.ratio * (1.0 + 0.55 * motionE * state.load - 0.2 * crestN * motionE), 1.0, 20.0);
 
     const double det = lvl + (0.22 + 0.2 * motionE + 0.08 * tubeE) * g0 - 0.22 * gm;
 
     const double fastEff = std::max (comp.releaseFastMs * (1.0 + 0.4 * gm), 8.0);
     const double slowEff = std::max (comp.releaseSlowMs * (1.0 + 0.38 * pm + 0.18 * tubeE), fastEff + 20.0);
-    const double relT = comp.releaseDelayMs * (1.8 + gm) + comp.averageMs * (0.34 + 0.2 * motionE) + 0.45 * crestN * fastEff
-                        + (1.0 - crestN) * slowEff;
+    const double relT = comp.releaseDelayMs * (1.8 + gm) + comp.averageMs * (0.34 + 0.2 * motionE) +
+                        0.45 * crestN * fastEff + (1.0 - crestN) * slowEff;
 
-    const double cEnv = det > state.envelopeDb
-                            ? followerCoeff (dt,
-                                             std::max (comp.attackMs * (1.0 + 0.7 * motionE * pm + 0.25 * ironE), 0.035),
-                                             0.00035,
-                                             0.62)
-                            : followerCoeff (dt, std::max (relT, 34.0), 0.000006, 0.028);
+    const double cEnv =
+        det > state.envelopeDb
+            ? followerCoeff (dt, std::max (comp.attackMs * (1.0 + 0.7 * motionE * pm + 0.25 * ironE), 0.035), 0.00035,
+                             0.62)
+            : followerCoeff (dt, std::max (relT, 34.0), 0.000006, 0.028);
     state.envelopeDb += (det - state.envelopeDb) * cEnv;
 
     double red;
@@ -262,45 +245,27 @@ double processVariMotionCompressorState (const CompParams& comp,
     return blendDb (state.colourDb + state.gainDb + mk, unitClamp (std::max (comp.parallelMix, 0.88 + 0.1 * motionE)));
 }
 
-double processCleanCompressorState (const CompParams& comp,
-                                    double rmsDb,
-                                    double peakDb,
-                                    double msPerSample,
+double processCleanCompressorState (const CompParams& comp, double rmsDb, double peakDb, double msPerSample,
                                     CompDynamicsState& state) noexcept
 {
     return processCleanCompressorState (comp, rmsDb, peakDb, makeCompCoeffs (comp, msPerSample), state);
 }
 
-double processVariMotionCompressorState (const CompParams& comp,
-                                         double rmsDb,
-                                         double peakDb,
-                                         double msPerSample,
+double processVariMotionCompressorState (const CompParams& comp, double rmsDb, double peakDb, double msPerSample,
                                          CompDynamicsState& state) noexcept
 {
     return processVariMotionCompressorState (comp, rmsDb, peakDb, makeCompCoeffs (comp, msPerSample), state);
 }
 
-DynamicsSampleResult processDynamicsChainSample (DynamicsChainState& state,
-                                                 const DynamicsChainParams& params,
-                                                 const DynamicsCoeffs& coeffs,
-                                                 std::int32_t window,
-                                                 double inL,
-                                                 double inR,
-                                                 const float* lookL,
-                                                 const float* lookR,
-                                                 std::int64_t lookEnd,
-                                                 std::int64_t lookPos) noexcept
+DynamicsSampleResult processDynamicsChainSample (DynamicsChainState& state, const DynamicsChainParams& params,
+                                                 const DynamicsCoeffs& coeffs, std::int32_t window, double inL,
+                                                 double inR, const float* lookL, const float* lookR,
+                                                 std::int64_t lookEnd, std::int64_t lookPos) noexcept
 {
-    const auto r = processDetectorSample (state.detector, params.detector, coeffs.detector, window, inL, inR, lookL, lookR,
-                                          lookEnd, lookPos);
-    const double rider = processRiderState (params.rider,
-                                            r.rmsDb,
-                                            r.peakDb,
-                                            r.crestDb,
-                                            r.aheadDb,
-                                            r.aheadDeltaDb,
-                                            coeffs.comp.msPerSample,
-                                            state.rider);
+    const auto r = processDetectorSample (state.detector, params.detector, coeffs.detector, window, inL, inR, lookL,
+                                          lookR, lookEnd, lookPos);
+    const double rider = processRiderState (params.rider, r.rmsDb, r.peakDb, r.crestDb, r.aheadDb, r.aheadDeltaDb,
+                                            coeffs.comp.msPerSample, state.rider);
 
     // The compressor sees the levels after the rider.
     const double a = rider + r.rmsDb;
@@ -310,37 +275,22 @@ DynamicsSampleResult processDynamicsChainSample (DynamicsChainState& state,
                             : processVariMotionCompressorState (params.comp, a, b, coeffs.comp, state.comp);
 
     // Restores 16 % of the internal reduction and 8 % of a rider cut.
-    const double makeup = params.autoMakeup
-                              ? std::min (0.08 * std::max (-rider, 0.0) + std::max (-0.16 * state.comp.gainDb, 0.0),
-                                          makeupCeilingDb)
-                              : 0.0;
+    const double makeup =
+        params.autoMakeup
+            ? std::min (0.08 * std::max (-rider, 0.0) + std::max (-0.16 * state.comp.gainDb, 0.0), makeupCeilingDb)
+            : 0.0;
 
     const double total = rider + comp + makeup + params.outputDb;
     const double g = gainOf (total);
     return { inL * g, inR * g, rider, comp, makeup, total };
 }
 
-DynamicsSampleResult processDynamicsChainSample (DynamicsChainState& state,
-                                                 const DynamicsChainParams& params,
-                                                 double sampleRate,
-                                                 std::int32_t window,
-                                                 double inL,
-                                                 double inR,
-                                                 const float* lookL,
-                                                 const float* lookR,
-                                                 std::int64_t lookEnd,
-                                                 std::int64_t lookPos,
-                                                 double msPerSample) noexcept
+DynamicsSampleResult processDynamicsChainSample (DynamicsChainState& state, const DynamicsChainParams& params,
+                                                 double sampleRate, std::int32_t window, double inL, double inR,
+                                                 const float* lookL, const float* lookR, std::int64_t lookEnd,
+                                                 std::int64_t lookPos, double msPerSample) noexcept
 {
-    return processDynamicsChainSample (state,
-                                       params,
-                                       makeDynamicsCoeffs (params, sampleRate, msPerSample),
-                                       window,
-                                       inL,
-                                       inR,
-                                       lookL,
-                                       lookR,
-                                       lookEnd,
-                                       lookPos);
+    return processDynamicsChainSample (state, params, makeDynamicsCoeffs (params, sampleRate, msPerSample), window, inL,
+                                       inR, lookL, lookR, lookEnd, lookPos);
 }
 } // namespace zav::orvane

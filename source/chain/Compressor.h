@@ -64,53 +64,28 @@ CompCoeffs makeCompCoeffs (const CompParams& comp, double msPerSample) noexcept;
 DynamicsCoeffs makeDynamicsCoeffs (const DynamicsChainParams& params, double sampleRate, double msPerSample) noexcept;
 
 // Detector, rider and compressor on one sample pair; the gain is stereo-linked.
-DynamicsSampleResult processDynamicsChainSample (DynamicsChainState& state,
-                                                 const DynamicsChainParams& params,
-                                                 double sampleRate,
-                                                 std::int32_t window,
-                                                 double inL,
-                                                 double inR,
-                                                 const float* lookL,
-                                                 const float* lookR,
-                                                 std::int64_t lookEnd,
-                                                 std::int64_t lookPos,
-                                                 double msPerSample) noexcept;
+DynamicsSampleResult processDynamicsChainSample (DynamicsChainState& state, const DynamicsChainParams& params,
+                                                 double sampleRate, std::int32_t window, double inL, double inR,
+                                                 const float* lookL, const float* lookR, std::int64_t lookEnd,
+                                                 std::int64_t lookPos, double msPerSample) noexcept;
 
 // Same result, with the per-block constants computed once by makeDynamicsCoeffs.
-DynamicsSampleResult processDynamicsChainSample (DynamicsChainState& state,
-                                                 const DynamicsChainParams& params,
-                                                 const DynamicsCoeffs& coeffs,
-                                                 std::int32_t window,
-                                                 double inL,
-                                                 double inR,
-                                                 const float* lookL,
-                                                 const float* lookR,
-                                                 std::int64_t lookEnd,
-                                                 std::int64_t lookPos) noexcept;
+DynamicsSampleResult processDynamicsChainSample (DynamicsChainState& state, const DynamicsChainParams& params,
+                                                 const DynamicsCoeffs& coeffs, std::int32_t window, double inL,
+                                                 double inR, const float* lookL, const float* lookR,
+                                                 std::int64_t lookEnd, std::int64_t lookPos) noexcept;
 
 // Gain computers on the rider-corrected levels; each returns the gain in dB after parallel mix.
-double processCleanCompressorState (const CompParams& comp,
-                                    double rmsDb,
-                                    double peakDb,
-                                    double msPerSample,
+double processCleanCompressorState (const CompParams& comp, double rmsDb, double peakDb, double msPerSample,
                                     CompDynamicsState& state) noexcept;
 
-double processVariMotionCompressorState (const CompParams& comp,
-                                         double rmsDb,
-                                         double peakDb,
-                                         double msPerSample,
+double processVariMotionCompressorState (const CompParams& comp, double rmsDb, double peakDb, double msPerSample,
                                          CompDynamicsState& state) noexcept;
 
 // Same results, with the per-block constants computed once by makeCompCoeffs.
-double processCleanCompressorState (const CompParams& comp,
-                                    double rmsDb,
-                                    double peakDb,
-                                    const CompCoeffs& coeffs,
+double processCleanCompressorState (const CompParams& comp, double rmsDb, double peakDb, const CompCoeffs& coeffs,
                                     CompDynamicsState& state) noexcept;
 
-double processVariMotionCompressorState (const CompParams& comp,
-                                         double rmsDb,
-                                         double peakDb,
-                                         const CompCoeffs& coeffs,
+double processVariMotionCompressorState (const CompParams& comp, double rmsDb, double peakDb, const CompCoeffs& coeffs,
                                          CompDynamicsState& state) noexcept;
 } // namespace zav::orvane

@@ -17,10 +17,7 @@ constexpr std::int64_t scanRunIn = 256;
 constexpr std::int64_t scanStride = 8;
 
 // 20 log10 through the natural logarithm, which is cheaper and differs only in the last bits.
-inline double decibels (double v) noexcept
-{
-    return v > 0.000001 ? decibelsPerNeper * std::log (v) : -90.0;
-}
+inline double decibels (double v) noexcept { return v > 0.000001 ? decibelsPerNeper * std::log (v) : -90.0; }
 
 // dB of the root of a mean square floored at 1e-12, without the root.
 inline double rmsDecibels (double meanSquare) noexcept
@@ -30,7 +27,8 @@ inline double rmsDecibels (double meanSquare) noexcept
 
 // clamp (dB (sqrt (p)) - dB (sqrt (ref)) - offset, 0, top) for band powers, with ref above the floor.
 // The clamps are decided on the powers, so the logarithm is only needed between them.
-inline double bandExcess (double p, double ref, double offsetDb, double topDb, double lowRatio, double highRatio) noexcept
+inline double bandExcess (double p, double ref, double offsetDb, double topDb, double lowRatio,
+                          double highRatio) noexcept
 {
     if (p <= meanSquareFloor)
         return std::clamp (-90.0 - rmsDecibels (ref) - offsetDb, 0.0, topDb);
@@ -44,10 +42,7 @@ inline double bandExcess (double p, double ref, double offsetDb, double topDb, d
     return std::clamp (0.5 * decibelsPerNeper * std::log (p / ref) - offsetDb, 0.0, topDb);
 }
 
-inline double sideChainCorner (double scHpfHz) noexcept
-{
-    return std::clamp (scHpfHz, 20.0, 250.0);
-}
+inline double sideChainCorner (double scHpfHz) noexcept { return std::clamp (scHpfHz, 20.0, 250.0); }
 
 // First-order RC high-pass coefficient RC / (RC + 1 / fs).
 inline double highPassCoeff (double cornerHz, double sampleRate) noexcept
@@ -61,14 +56,11 @@ inline double cornerCoeff (double hz, double sampleRate) noexcept
     return 1.0 - std::exp (-2.0 * pi * hz / std::max (sampleRate, 1.0));
 }
 
-inline double sanitised (double x) noexcept
-{
-    return std::isfinite (x) ? x : 0.0;
-}
+inline double sanitised (double x) noexcept { return std::isfinite (x) ? x : 0.0; }
 
 inline double scanPoint (double hpL, double hpR, bool msMode, bool msLinked, bool focusSide) noexcept
 {
-    if (! msMode)
+    if (!msMode)
         return std::max (std::abs (hpL), std::abs (hpR));
 
     const double mid = (hpL + hpR) * k;
@@ -82,14 +74,8 @@ inline double scanPoint (double hpL, double hpR, bool msMode, bool msLinked, boo
 
 // The scan one sample at a time. Used for the rare cases: non-finite ring samples (read as
 // silence) and a scan that starts before the ring does.
-double scanMeanSquarePlain (const float* lookL,
-                            const float* lookR,
-                            std::int64_t from,
-                            std::int64_t to,
-                            bool msMode,
-                            bool msLinked,
-                            bool focusSide,
-                            double a) noexcept
+double scanMeanSquarePlain (const float* lookL, const float* lookR, std::int64_t from, std::int64_t to, bool msMode,
+                            bool msLinked, bool focusSide, double a) noexcept
 {
     const std::int64_t end = std::min (from + scanLength, to);
     const std::int64_t start = std::max (from, scanRunIn) - scanRunIn;
@@ -120,10 +106,7 @@ double scanMeanSquarePlain (const float* lookL,
 // Left and right side by side in one register.
 using Lanes = double __attribute__ ((vector_size (16)));
 
-inline Lanes splat (double v) noexcept
-{
-    return Lanes { v, v };
-}
+inline Lanes splat (double v) noexcept { return Lanes{ v, v }; }
 
 // The same scan, jumping from one stride point to the next: eight filter steps unrolled into
 // hp[n + 8] = a^8 hp[n] + sum of a^(9 - m) (x[n + m] - x[n + m - 1]), so the filter's feedback
@@ -141,7 +124,7 @@ public:
 
     void step (std::int64_t i) noexcept
     {
-        const Lanes x { double (lookL[i]), double (lookR[i]) };
+        const Lanes x{ double (lookL[i]), double (lookR[i]) };
         hp = coeff * (hp + x - prev);
         prev = x;
     }
@@ -153,13 +136,13 @@ public:
 
         for (int m = 0; m < 8; ++m)
         {
-            const Lanes x { double (lookL[i + m]), double (lookR[i + m]) };
+            const Lanes x{ double (lookL[i + m]), double (lookR[i + m]) };
             d[m] = x - prev;
             prev = x;
         }
 
-        const Lanes sum = ((power[8] * d[0] + power[7] * d[1]) + (power[6] * d[2] + power[5] * d[3]))
-                          + ((power[4] * d[4] + power[3] * d[5]) + (power[2] * d[6] + power[1] * d[7]));
+        const Lanes sum = ((power[8] * d[0] + power[7] * d[1]) + (power[6] * d[2] + power[5] * d[3])) +
+                          ((power[4] * d[4] + power[3] * d[5]) + (power[2] * d[6] + power[1] * d[7]));
         hp = power[8] * hp + sum;
     }
 
@@ -171,18 +154,12 @@ private:
     const float* lookR;
     Lanes coeff;
     Lanes power[9];
-    Lanes hp {};
-    Lanes prev {};
+    Lanes hp{};
+    Lanes prev{};
 };
 
-double scanMeanSquare (const float* lookL,
-                       const float* lookR,
-                       std::int64_t from,
-                       std::int64_t to,
-                       bool msMode,
-                       bool msLinked,
-                       bool focusSide,
-                       double a) noexcept
+double scanMeanSquare (const float* lookL, const float* lookR, std::int64_t from, std::int64_t to, bool msMode,
+                       bool msLinked, bool focusSide, double a) noexcept
 {
     const std::int64_t end = std::min (from + scanLength, to);
     const std::int64_t start = std::max (from, scanRunIn) - scanRunIn;
@@ -236,39 +213,17 @@ DetectorCoeffs makeDetectorCoeffs (const DetectorParams& params, double sampleRa
     return c;
 }
 
-DetectorReading processDetectorSample (DetectorState& state,
-                                       const DetectorParams& params,
-                                       double sampleRate,
-                                       std::int32_t window,
-                                       double inL,
-                                       double inR,
-                                       const float* lookL,
-                                       const float* lookR,
-                                       std::int64_t lookEnd,
-                                       std::int64_t lookPos) noexcept
+DetectorReading processDetectorSample (DetectorState& state, const DetectorParams& params, double sampleRate,
+                                       std::int32_t window, double inL, double inR, const float* lookL,
+                                       const float* lookR, std::int64_t lookEnd, std::int64_t lookPos) noexcept
 {
-    return processDetectorSample (state,
-                                  params,
-                                  makeDetectorCoeffs (params, sampleRate),
-                                  window,
-                                  inL,
-                                  inR,
-                                  lookL,
-                                  lookR,
-                                  lookEnd,
-                                  lookPos);
+    return processDetectorSample (state, params, makeDetectorCoeffs (params, sampleRate), window, inL, inR, lookL,
+                                  lookR, lookEnd, lookPos);
 }
 
-DetectorReading processDetectorSample (DetectorState& state,
-                                       const DetectorParams& params,
-                                       const DetectorCoeffs& coeffs,
-                                       std::int32_t window,
-                                       double inL,
-                                       double inR,
-                                       const float* lookL,
-                                       const float* lookR,
-                                       std::int64_t lookEnd,
-                                       std::int64_t lookPos) noexcept
+DetectorReading processDetectorSample (DetectorState& state, const DetectorParams& params, const DetectorCoeffs& coeffs,
+                                       std::int32_t window, double inL, double inR, const float* lookL,
+                                       const float* lookR, std::int64_t lookEnd, std::int64_t lookPos) noexcept
 {
     // A non-finite sample would stick in every follower below; detection treats it as silence.
     inL = sanitised (inL);
@@ -288,19 +243,13 @@ DetectorReading processDetectorSample (DetectorState& state,
         level = std::max (std::abs (state.hpL), std::abs (state.hpR));
 
     const double mono = (inL + inR) / 2.0;
-    const auto spectral = updateSpectralIntelligenceDetector (state,
-                                                              mono,
-                                                              level,
-                                                              coeffs.c80,
-                                                              coeffs.c250,
-                                                              coeffs.c900,
-                                                              coeffs.c3200,
-                                                              coeffs.c8000,
-                                                              coeffs.cAvg);
+    const auto spectral = updateSpectralIntelligenceDetector (state, mono, level, coeffs.c80, coeffs.c250, coeffs.c900,
+                                                              coeffs.c3200, coeffs.c8000, coeffs.cAvg);
 
     // The higher the side-chain corner, the more the plain high-passed level counts.
     const double hpN = coeffs.hpCorner;
-    const double lin = std::max (level * (0.78 + 0.1 * hpN) + spectral.weightedLevel * (0.32 - 0.2 * hpN), 0.34 * level);
+    const double lin =
+        std::max (level * (0.78 + 0.1 * hpN) + spectral.weightedLevel * (0.32 - 0.2 * hpN), 0.34 * level);
     const double p = decibels (std::max (lin, 1e-9));
 
     state.meanSquare += (lin * lin - state.meanSquare) * coeffs.cRms;
@@ -311,15 +260,8 @@ DetectorReading processDetectorSample (DetectorState& state,
 
     if (c < 2)
     {
-        state.aheadDb = lookaheadDb (lookL,
-                                     lookR,
-                                     lookPos + window,
-                                     lookEnd,
-                                     params.msMode,
-                                     params.msLinked,
-                                     params.focusSide,
-                                     params.scHpfHz,
-                                     coeffs.sampleRate);
+        state.aheadDb = lookaheadDb (lookL, lookR, lookPos + window, lookEnd, params.msMode, params.msLinked,
+                                     params.focusSide, params.scHpfHz, coeffs.sampleRate);
         state.countdown = scanInterval;
     }
 
@@ -332,14 +274,8 @@ DetectorReading processDetectorSample (DetectorState& state,
     return r;
 }
 
-SpectralDetectorResult updateSpectralIntelligenceDetector (DetectorState& state,
-                                                           double mono,
-                                                           double level,
-                                                           double c80,
-                                                           double c250,
-                                                           double c900,
-                                                           double c3200,
-                                                           double c8000,
+SpectralDetectorResult updateSpectralIntelligenceDetector (DetectorState& state, double mono, double level, double c80,
+                                                           double c250, double c900, double c3200, double c8000,
                                                            double cAvg) noexcept
 {
     state.lp80 += (mono - state.lp80) * c80;
@@ -381,21 +317,14 @@ SpectralDetectorResult updateSpectralIntelligenceDetector (DetectorState& state,
 
     SpectralDetectorResult r;
     r.tiltDb = std::clamp (0.06 * high - 0.16 * sub - 0.1 * low, -2.4, 0.8);
-    r.weightedLevel = std::max (0.45 * std::abs (b0) + 0.68 * std::abs (b1) + 0.92 * std::abs (b2) + 1.02 * std::abs (b3)
-                                    + 0.88 * std::abs (b4) + 0.62 * std::abs (mono - state.lp8000),
+    r.weightedLevel = std::max (0.45 * std::abs (b0) + 0.68 * std::abs (b1) + 0.92 * std::abs (b2) +
+                                    1.02 * std::abs (b3) + 0.88 * std::abs (b4) + 0.62 * std::abs (mono - state.lp8000),
                                 0.2 * level);
     return r;
 }
 
-double lookaheadDb (const float* lookL,
-                    const float* lookR,
-                    std::int64_t from,
-                    std::int64_t to,
-                    bool msMode,
-                    bool msLinked,
-                    bool focusSide,
-                    double scHpfHz,
-                    double sampleRate) noexcept
+double lookaheadDb (const float* lookL, const float* lookR, std::int64_t from, std::int64_t to, bool msMode,
+                    bool msLinked, bool focusSide, double scHpfHz, double sampleRate) noexcept
 {
     if (from >= to)
         return -90.0;
@@ -404,7 +333,7 @@ double lookaheadDb (const float* lookL,
     double meanSquare = scanMeanSquare (lookL, lookR, from, to, msMode, msLinked, focusSide, a);
 
     // Rare path: a non-finite ring sample counts as silence, as it does for the detector input.
-    if (! std::isfinite (meanSquare))
+    if (!std::isfinite (meanSquare))
         meanSquare = scanMeanSquarePlain (lookL, lookR, from, to, msMode, msLinked, focusSide, a);
 
     return rmsDecibels (meanSquare);

@@ -61,48 +61,21 @@ struct DetectorCoeffs
 DetectorCoeffs makeDetectorCoeffs (const DetectorParams& params, double sampleRate) noexcept;
 
 // lookL and lookR may only be read from lookPos up to (not including) lookEnd.
-DetectorReading processDetectorSample (DetectorState& state,
-                                       const DetectorParams& params,
-                                       double sampleRate,
-                                       std::int32_t window,
-                                       double inL,
-                                       double inR,
-                                       const float* lookL,
-                                       const float* lookR,
-                                       std::int64_t lookEnd,
-                                       std::int64_t lookPos) noexcept;
+DetectorReading processDetectorSample (DetectorState& state, const DetectorParams& params, double sampleRate,
+                                       std::int32_t window, double inL, double inR, const float* lookL,
+                                       const float* lookR, std::int64_t lookEnd, std::int64_t lookPos) noexcept;
 
 // Same result, with the per-block constants computed once by makeDetectorCoeffs.
-DetectorReading processDetectorSample (DetectorState& state,
-                                       const DetectorParams& params,
-                                       const DetectorCoeffs& coeffs,
-                                       std::int32_t window,
-                                       double inL,
-                                       double inR,
-                                       const float* lookL,
-                                       const float* lookR,
-                                       std::int64_t lookEnd,
-                                       std::int64_t lookPos) noexcept;
+DetectorReading processDetectorSample (DetectorState& state, const DetectorParams& params, const DetectorCoeffs& coeffs,
+                                       std::int32_t window, double inL, double inR, const float* lookL,
+                                       const float* lookR, std::int64_t lookEnd, std::int64_t lookPos) noexcept;
 
 // Five-band split of the mono signal: a spectrally weighted level and a tilt correction in dB.
-SpectralDetectorResult updateSpectralIntelligenceDetector (DetectorState& state,
-                                                           double mono,
-                                                           double level,
-                                                           double c80,
-                                                           double c250,
-                                                           double c900,
-                                                           double c3200,
-                                                           double c8000,
+SpectralDetectorResult updateSpectralIntelligenceDetector (DetectorState& state, double mono, double level, double c80,
+                                                           double c250, double c900, double c3200, double c8000,
                                                            double cAvg) noexcept;
 
 // RMS in dB of the side-chain filtered ring samples from `from` on, at most 512 samples ahead.
-double lookaheadDb (const float* lookL,
-                    const float* lookR,
-                    std::int64_t from,
-                    std::int64_t to,
-                    bool msMode,
-                    bool msLinked,
-                    bool focusSide,
-                    double scHpfHz,
-                    double sampleRate) noexcept;
+double lookaheadDb (const float* lookL, const float* lookR, std::int64_t from, std::int64_t to, bool msMode,
+                    bool msLinked, bool focusSide, double scHpfHz, double sampleRate) noexcept;
 } // namespace zav::orvane

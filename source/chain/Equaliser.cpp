@@ -17,10 +17,7 @@ constexpr double boostCompensationShare = 0.33;
 
 const double driveNormalise = std::tanh (0.55);
 
-inline void glide (double& value, double target) noexcept
-{
-    value += (target - value) * smootherStep;
-}
+inline void glide (double& value, double target) noexcept { value += (target - value) * smootherStep; }
 
 struct Trig
 {
@@ -52,12 +49,9 @@ BiquadCoeffs lowShelf (double hz, double a, double slopeTerm, double sampleRate)
     const auto t = trigAt (hz, sampleRate);
     const double alpha = (t.sw / 2.0) * std::sqrt ((a + 1.0 / a) * slopeTerm + 2.0);
     const double beta = 2.0 * std::sqrt (a) * alpha;
-    return normalised (a * ((a + 1.0) - (a - 1.0) * t.cw + beta),
-                       2.0 * a * ((a - 1.0) - (a + 1.0) * t.cw),
-                       a * ((a + 1.0) - (a - 1.0) * t.cw - beta),
-                       (a + 1.0) + (a - 1.0) * t.cw + beta,
-                       -2.0 * ((a - 1.0) + (a + 1.0) * t.cw),
-                       (a + 1.0) + (a - 1.0) * t.cw - beta);
+    return normalised (a * ((a + 1.0) - (a - 1.0) * t.cw + beta), 2.0 * a * ((a - 1.0) - (a + 1.0) * t.cw),
+                       a * ((a + 1.0) - (a - 1.0) * t.cw - beta), (a + 1.0) + (a - 1.0) * t.cw + beta,
+                       -2.0 * ((a - 1.0) + (a + 1.0) * t.cw), (a + 1.0) + (a - 1.0) * t.cw - beta);
 }
 
 BiquadCoeffs highShelf (double hz, double a, double slopeTerm, double sampleRate) noexcept
@@ -65,12 +59,9 @@ BiquadCoeffs highShelf (double hz, double a, double slopeTerm, double sampleRate
     const auto t = trigAt (hz, sampleRate);
     const double alpha = (t.sw / 2.0) * std::sqrt ((a + 1.0 / a) * slopeTerm + 2.0);
     const double beta = 2.0 * std::sqrt (a) * alpha;
-    return normalised (a * ((a + 1.0) + (a - 1.0) * t.cw + beta),
-                       -2.0 * a * ((a - 1.0) + (a + 1.0) * t.cw),
-                       a * ((a + 1.0) + (a - 1.0) * t.cw - beta),
-                       (a + 1.0) - (a - 1.0) * t.cw + beta,
-                       2.0 * ((a - 1.0) - (a + 1.0) * t.cw),
-                       (a + 1.0) - (a - 1.0) * t.cw - beta);
+    return normalised (a * ((a + 1.0) + (a - 1.0) * t.cw + beta), -2.0 * a * ((a - 1.0) + (a + 1.0) * t.cw),
+                       a * ((a + 1.0) + (a - 1.0) * t.cw - beta), (a + 1.0) - (a - 1.0) * t.cw + beta,
+                       2.0 * ((a - 1.0) - (a + 1.0) * t.cw), (a + 1.0) - (a - 1.0) * t.cw - beta);
 }
 
 BiquadCoeffs peak (double hz, double a, double q, double sampleRate) noexcept
@@ -85,10 +76,7 @@ inline double boostSumDb (const EqParams& eq) noexcept
     return std::max (eq.lowGainDb, 0.0) + std::max (eq.midGainDb, 0.0) + std::max (eq.highGainDb, 0.0);
 }
 
-inline double boostGainFor (double sumDb) noexcept
-{
-    return std::pow (10.0, -boostCompensationShare * sumDb / 20.0);
-}
+inline double boostGainFor (double sumDb) noexcept { return std::pow (10.0, -boostCompensationShare * sumDb / 20.0); }
 
 // Transposed direct form II. A non-finite output passes 0 on and clears the filter, so one bad
 // sample costs one sample rather than leaving the band silent until the next reset.
@@ -128,15 +116,11 @@ EqCoeffSet prepareEqCoefficients (EqCoeffSmoother& smoother, const EqParams& eq,
 
     EqCoeffSet set;
     set.hpf = highPass (std::min (nyq, std::max (smoother.hpfHz, 5.0)), fs);
-    set.lowShelf = lowShelf (std::min (nyq, smoother.lowFreqHz),
-                             std::pow (10.0, smoother.lowGainDb / 40.0),
-                             shelfSlopeTerm,
-                             fs);
+    set.lowShelf =
+        lowShelf (std::min (nyq, smoother.lowFreqHz), std::pow (10.0, smoother.lowGainDb / 40.0), shelfSlopeTerm, fs);
     set.mid = peak (std::min (nyq, smoother.midFreqHz), std::pow (10.0, smoother.midGainDb / 40.0), smoother.midQ, fs);
-    set.highShelf = highShelf (std::min (nyq, smoother.highFreqHz),
-                               std::pow (10.0, smoother.highGainDb / 40.0),
-                               shelfSlopeTerm,
-                               fs);
+    set.highShelf = highShelf (std::min (nyq, smoother.highFreqHz), std::pow (10.0, smoother.highGainDb / 40.0),
+                               shelfSlopeTerm, fs);
     set.topShelf = highShelf (std::min (nyq, topShelfHz), topShelfA, topShelfSlopeTerm, fs);
     set.hpfHz = smoother.hpfHz;
     set.driveDb = smoother.driveDb;
@@ -145,15 +129,12 @@ EqCoeffSet prepareEqCoefficients (EqCoeffSmoother& smoother, const EqParams& eq,
     return set;
 }
 
-double processEqSample (double x,
-                        EqChannelState& state,
-                        const EqParams& eq,
-                        const EqCoeffSet& set,
+double processEqSample (double x, EqChannelState& state, const EqParams& eq, const EqCoeffSet& set,
                         double smoothing) noexcept
 {
     state.enable += ((eq.enabled ? 1.0 : 0.0) - state.enable) * smoothing;
 
-    if (! eq.enabled && state.enable <= 0.000001)
+    if (!eq.enabled && state.enable <= 0.000001)
         return x;
 
     double v = x;

@@ -62,9 +62,6 @@ struct EqChannelState
 // Advances the smoother one step, so call it exactly once per block and channel.
 EqCoeffSet prepareEqCoefficients (EqCoeffSmoother& smoother, const EqParams& eq, double sampleRate) noexcept;
 
-double processEqSample (double x,
-                        EqChannelState& state,
-                        const EqParams& eq,
-                        const EqCoeffSet& set,
+double processEqSample (double x, EqChannelState& state, const EqParams& eq, const EqCoeffSet& set,
                         double smoothing) noexcept;
 } // namespace zav::orvane

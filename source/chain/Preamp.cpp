@@ -20,9 +20,7 @@ inline bool advanceRamps (PreampChannelState& state, const PreampParams& params,
     return params.enabled || state.enable > 0.000001;
 }
 
-inline double processActive (double x,
-                             PreampChannelState& state,
-                             const PreampCoeffs& coeffs) noexcept
+inline double processActive (double x, PreampChannelState& state, const PreampCoeffs& coeffs) noexcept
 {
     const double u = coeffs.driveGain * x;
     const double e = std::tanh (u * coeffs.shapeD);
@@ -64,25 +62,19 @@ PreampCoeffs makePreampCoeffs (const PreampParams& params, double sampleRate) no
     return c;
 }
 
-double preampProcess (double x,
-                      PreampChannelState& state,
-                      const PreampParams& params,
-                      double smoothing,
+double preampProcess (double x, PreampChannelState& state, const PreampParams& params, double smoothing,
                       double sampleRate) noexcept
 {
-    if (! advanceRamps (state, params, smoothing))
+    if (!advanceRamps (state, params, smoothing))
         return x;
 
     return processActive (x, state, makePreampCoeffs (params, sampleRate));
 }
 
-double preampProcess (double x,
-                      PreampChannelState& state,
-                      const PreampParams& params,
-                      double smoothing,
+double preampProcess (double x, PreampChannelState& state, const PreampParams& params, double smoothing,
                       const PreampCoeffs& coeffs) noexcept
 {
-    if (! advanceRamps (state, params, smoothing))
+    if (!advanceRamps (state, params, smoothing))
         return x;
 
     return processActive (x, state, coeffs);

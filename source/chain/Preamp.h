@@ -25,16 +25,10 @@ struct PreampCoeffs
 PreampCoeffs makePreampCoeffs (const PreampParams& params, double sampleRate) noexcept;
 
 // Even-harmonic saturator with DC blocker, soft limit at +30 dBFS, trim and dry/wet blend.
-double preampProcess (double x,
-                      PreampChannelState& state,
-                      const PreampParams& params,
-                      double smoothing,
+double preampProcess (double x, PreampChannelState& state, const PreampParams& params, double smoothing,
                       double sampleRate) noexcept;
 
 // Same result, with the per-block constants computed once by makePreampCoeffs.
-double preampProcess (double x,
-                      PreampChannelState& state,
-                      const PreampParams& params,
-                      double smoothing,
+double preampProcess (double x, PreampChannelState& state, const PreampParams& params, double smoothing,
                       const PreampCoeffs& coeffs) noexcept;
 } // namespace zav::orvane

@@ -12,12 +12,6 @@ struct RiderState
 };
 
 // Rides the detected level toward the target; returns the new gain in dB.
-double processRiderState (const RiderParams& params,
-                          double rmsDb,
-                          double peakDb,
-                          double crestDb,
-                          double aheadDb,
-                          double aheadDeltaDb,
-                          double msPerSample,
-                          RiderState& state) noexcept;
+double processRiderState (const RiderParams& params, double rmsDb, double peakDb, double crestDb, double aheadDb,
+                          double aheadDeltaDb, double msPerSample, RiderState& state) noexcept;
 } // namespace zav::orvane

@@ -13,10 +13,7 @@ namespace zav::orvane::test
 constexpr double pi = 3.141592653589793;
 constexpr double fs192k = 192000.0;
 
-inline double toDb (double linear)
-{
-    return 20.0 * std::log10 (linear);
-}
+inline double toDb (double linear) { return 20.0 * std::log10 (linear); }
 
 inline std::vector<double> sine (double hz, double sampleRate, std::size_t n, double amplitude = 1.0)
 {
@@ -54,7 +51,7 @@ struct StereoSignal
 
 inline StereoSignal musicLike (std::size_t n, double sampleRate, double level = 0.3, std::uint32_t seed = 7)
 {
-    StereoSignal s { std::vector<double> (n), std::vector<double> (n) };
+    StereoSignal s{ std::vector<double> (n), std::vector<double> (n) };
     Noise noise (seed);
     double hat = 0.0;
 
@@ -62,10 +59,11 @@ inline StereoSignal musicLike (std::size_t n, double sampleRate, double level = 
     {
         const double t = double (i) / sampleRate;
         const double beat = std::fmod (t, 0.5);
-        const double kick = std::exp (-beat * 30.0) * std::sin (2.0 * pi * (50.0 + 80.0 * std::exp (-beat * 40.0)) * beat);
+        const double kick =
+            std::exp (-beat * 30.0) * std::sin (2.0 * pi * (50.0 + 80.0 * std::exp (-beat * 40.0)) * beat);
         const double bass = 0.5 * std::sin (2.0 * pi * 55.0 * t);
-        const double chord = 0.2 * (std::sin (2.0 * pi * 440.0 * t) + std::sin (2.0 * pi * 554.4 * t + 0.3)
-                                    + std::sin (2.0 * pi * 659.3 * t + 1.1));
+        const double chord = 0.2 * (std::sin (2.0 * pi * 440.0 * t) + std::sin (2.0 * pi * 554.4 * t + 0.3) +
+                                    std::sin (2.0 * pi * 659.3 * t + 1.1));
         const double n1 = noise.next();
         hat += (n1 - hat) * 0.6;
         const double hats = (n1 - hat) * 0.4 * std::exp (-std::fmod (t, 0.125) * 60.0);
@@ -116,8 +114,5 @@ inline double magnitudeAt (const std::vector<double>& x, double hz, double sampl
 }
 
 // Single-precision copies for a lookahead ring.
-inline std::vector<float> toFloat (const std::vector<double>& x)
-{
-    return std::vector<float> (x.begin(), x.end());
-}
+inline std::vector<float> toFloat (const std::vector<double>& x) { return std::vector<float> (x.begin(), x.end()); }
 } // namespace zav::orvane::test

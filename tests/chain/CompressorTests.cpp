@@ -1,5 +1,5 @@
-#include "chain/Compressor.h"
 #include "ChainTestSignals.h"
+#include "chain/Compressor.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,10 @@ protected:
     CompDynamicsState state;
 
     double clean (double rmsDb, double peakDb) { return processCleanCompressorState (comp, rmsDb, peakDb, dt, state); }
-    double variMotion (double rmsDb, double peakDb) { return processVariMotionCompressorState (comp, rmsDb, peakDb, dt, state); }
+    double variMotion (double rmsDb, double peakDb)
+    {
+        return processVariMotionCompressorState (comp, rmsDb, peakDb, dt, state);
+    }
 
     // Holds the Clean envelope at `envelopeDb` by feeding a level that cancels the feedback term
     // (Tone A: 20 % feedback at 0.18 of the gain); returns the settled result.
@@ -71,14 +74,14 @@ TEST_F (CompressorTest, CleanGainComputerSoftKneeCapsAndExpander)
 
     for (const auto& row : rows)
     {
-        comp = CompParams {};
+        comp = CompParams{};
         comp.architecture = 0;
         comp.autoMakeup = false;
         comp.ratio = row.ratio;
         comp.kneeDb = row.kneeDb;
         comp.thresholdDb = row.thresholdDb;
         comp.expander = row.expander;
-        state = CompDynamicsState {};
+        state = CompDynamicsState{};
         EXPECT_NEAR (cleanAtEnvelope (row.envelopeDb), -row.reductionDb, 1e-6) << row.name;
         EXPECT_NEAR (state.envelopeDb, row.envelopeDb, 1e-9) << row.name;
     }
@@ -100,14 +103,14 @@ TEST_F (CompressorTest, ParallelMixHasFloorsExceptForTheExpander)
     // 28 dB of reduction and more: fully wet.
     comp.ratio = 2.0;
     comp.thresholdDb = -40.0;
-    state = CompDynamicsState {};
+    state = CompDynamicsState{};
     EXPECT_NEAR (cleanAtEnvelope (16.0), -28.0, 1e-6);
 
     // The expander honours the mix: fully dry is 0 dB.
     comp.expander = true;
     comp.ratio = 4.0;
     comp.thresholdDb = -20.0;
-    state = CompDynamicsState {};
+    state = CompDynamicsState{};
     EXPECT_EQ (cleanAtEnvelope (-30.0), 0.0);
     EXPECT_LT (state.gainDb, -2.0);
 
@@ -144,7 +147,7 @@ TEST_F (CompressorTest, ArchitectureScalesMotionTubeDnaAndIron)
         double motion, scale;
     };
 
-    for (const Row row : { Row { 1, 0.62, 1.0 }, Row { 2, 0.62, 1.16 }, Row { 3, 0.62, 0.76 }, Row { 2, 0.9, 1.16 } })
+    for (const Row row : { Row{ 1, 0.62, 1.0 }, Row{ 2, 0.62, 1.16 }, Row{ 3, 0.62, 0.76 }, Row{ 2, 0.9, 1.16 } })
     {
         comp.architecture = row.architecture;
         comp.motion = row.motion;
@@ -288,7 +291,8 @@ TEST_F (DynamicsTest, MakeupRestoresPartOfTheReductionUpToThreeDb)
     for (std::size_t i = 0; i < length(); ++i)
     {
         const auto r = at (i);
-        const double expected = std::min (0.08 * std::max (-r.riderGainDb, 0.0) + std::max (-0.16 * state.comp.gainDb, 0.0), 3.0);
+        const double expected =
+            std::min (0.08 * std::max (-r.riderGainDb, 0.0) + std::max (-0.16 * state.comp.gainDb, 0.0), 3.0);
         ASSERT_NEAR (r.makeupDb, expected, 1e-12) << "sample " << i;
         largest = std::max (largest, r.makeupDb);
     }
@@ -309,7 +313,7 @@ TEST_F (DynamicsTest, MotionAtOrBelowTheFloorRunsClean)
         bool sameAsClean;
     };
 
-    for (const Row row : { Row { 0.0, true }, Row { 0.0001, true }, Row { 0.0002, false } })
+    for (const Row row : { Row{ 0.0, true }, Row{ 0.0001, true }, Row{ 0.0002, false } })
     {
         DynamicsChainState a, b;
         DynamicsChainParams vari = params, clean = params;
@@ -321,10 +325,10 @@ TEST_F (DynamicsTest, MotionAtOrBelowTheFloorRunsClean)
         for (std::size_t i = 0; i < 40000; ++i)
         {
             const auto pos = std::int64_t (i);
-            const auto ra = processDynamicsChainSample (a, vari, fs, window, ringL[i], ringR[i], ringL.data(), ringR.data(),
-                                                        pos + delay, pos, dt);
-            const auto rb = processDynamicsChainSample (b, clean, fs, window, ringL[i], ringR[i], ringL.data(), ringR.data(),
-                                                        pos + delay, pos, dt);
+            const auto ra = processDynamicsChainSample (a, vari, fs, window, ringL[i], ringR[i], ringL.data(),
+                                                        ringR.data(), pos + delay, pos, dt);
+            const auto rb = processDynamicsChainSample (b, clean, fs, window, ringL[i], ringR[i], ringL.data(),
+                                                        ringR.data(), pos + delay, pos, dt);
             allSame = allSame && ra.outL == rb.outL && ra.compGainDb == rb.compGainDb;
         }
 
@@ -339,7 +343,8 @@ TEST_F (DynamicsTest, NonFiniteInputPassesWithoutPoisoningTheState)
         at (i);
 
     const double nan = std::nan ("");
-    processDynamicsChainSample (state, params, fs, window, nan, INFINITY, ringL.data(), ringR.data(), 20000 + delay, 20000, dt);
+    processDynamicsChainSample (state, params, fs, window, nan, INFINITY, ringL.data(), ringR.data(), 20000 + delay,
+                                20000, dt);
 
     for (std::size_t i = 20001; i < 40000; ++i)
     {
@@ -354,8 +359,8 @@ TEST_F (DynamicsTest, NonFiniteInputPassesWithoutPoisoningTheState)
 // The compressor's steps written out plainly, to hold the optimised stage to.
 struct CompModel
 {
-    double envelopeDb = -90, gainDb = 0, load = 0, tubeBias = 0, programMemory = 0, grMemory = 0, colourDb = 0, crest = 0,
-           releaseMs = 250;
+    double envelopeDb = -90, gainDb = 0, load = 0, tubeBias = 0, programMemory = 0, grMemory = 0, colourDb = 0,
+           crest = 0, releaseMs = 250;
 
     static double clampTo (double v, double lo, double hi) { return std::min (std::max (v, lo), hi); }
     static double dB (double v) { return v > 0.000001 ? 20 * std::log10 (v) : -90; }
@@ -397,12 +402,14 @@ struct CompModel
     double clean (const CompParams& c, double a, double b, double dt)
     {
         const double crestN = clampTo ((clampTo (b - a, 0, 28) - 3) / 15, 0, 1);
-        const double blend = clampTo (0.045 + 0.36 * crestN - 0.18 * std::min (std::max (c.averageMs / 500, 0.0), 1.0), 0.015, 0.58);
+        const double blend =
+            clampTo (0.045 + 0.36 * crestN - 0.18 * std::min (std::max (c.averageMs / 500, 0.0), 1.0), 0.015, 0.58);
         const double lvl = a * (1 - blend) + blend * b;
         const double ff = c.tone == 0 ? 0.8 : c.tone == 1 ? 0.58 : 0.44;
         const double fbK = c.tone == 2 ? 0.32 : 0.18;
         const double det = ff * lvl + (1 - ff) * (lvl + fbK * gainDb);
-        const double relT = 2.25 * c.releaseDelayMs + 1.08 * (c.releaseFastMs * crestN + c.releaseSlowMs * (1 - crestN)) + 0.44 * c.averageMs;
+        const double relT = 2.25 * c.releaseDelayMs +
+                            1.08 * (c.releaseFastMs * crestN + c.releaseSlowMs * (1 - crestN)) + 0.44 * c.averageMs;
         const double cA = clampTo (1 - std::exp (-dt / std::max (c.attackMs, 0.02)), 0.0005, 0.68);
         const double cR = std::max (1 - std::exp (-dt / std::max (relT, 26.0)), 0.000015);
         envelopeDb += (det - envelopeDb) * (det > envelopeDb ? cA : std::min (cR, 0.034));
@@ -431,34 +438,41 @@ struct CompModel
     double variMotion (const CompParams& c, double a, double b, double dt)
     {
         const double m = c.architecture == 2 ? 1.16 : c.architecture == 3 ? 0.76 : 1.0;
-        const double mE = clampTo (c.motion * m, 0, 1), tE = clampTo (c.tubeDna * m, 0, 1), iE = clampTo (c.iron * m, 0, 1);
+        const double mE = clampTo (c.motion * m, 0, 1), tE = clampTo (c.tubeDna * m, 0, 1),
+                     iE = clampTo (c.iron * m, 0, 1);
         const double crestN = clampTo ((clampTo (b - a, 0, 28) - 3) / 16, 0, 1);
-        const double blend = clampTo (0.035 + 0.22 * crestN - 0.12 * std::min (std::max (c.averageMs / 600, 0.0), 1.0), 0.012, 0.42);
+        const double blend =
+            clampTo (0.035 + 0.22 * crestN - 0.12 * std::min (std::max (c.averageMs / 600, 0.0), 1.0), 0.012, 0.42);
         const double lvl = a * (1 - blend) + blend * b;
         const double drive = clampTo ((lvl - c.thresholdDb + 18) / 30, 0, 1);
         const double g0 = gainDb;
-        programMemory += (drive - programMemory) * clampTo (1 - std::exp (-dt / (900 + 2600 * (1 - mE))), 0.000001, 0.006);
+        programMemory +=
+            (drive - programMemory) * clampTo (1 - std::exp (-dt / (900 + 2600 * (1 - mE))), 0.000001, 0.006);
         load += (drive - load) * clampTo (1 - std::exp (-dt / (80 + 0.55 * c.averageMs)), 0.00001, 0.025);
         tubeBias += (tE * (load - 0.5) * 0.16 - tubeBias) * clampTo (1 - std::exp (-dt / 240), 0.00001, 0.008);
-        grMemory += (std::min (std::max (-g0, 0.0) / 12, 1.0) * (0.3 * mE + 0.16 * iE) - grMemory)
-                    * clampTo (1 - std::exp (-dt / (140 + 360 * (1 - mE))), 0.00001, 0.012);
+        grMemory += (std::min (std::max (-g0, 0.0) / 12, 1.0) * (0.3 * mE + 0.16 * iE) - grMemory) *
+                    clampTo (1 - std::exp (-dt / (140 + 360 * (1 - mE))), 0.00001, 0.012);
         const double thr = c.thresholdDb - 0.85 * grMemory + 0.65 * tubeBias;
         const double K = clampTo (c.kneeDb + mE * (1.8 + 2.8 * programMemory) + 1.2 * crestN, 0, 14);
         const double R = clampTo (c.ratio * (1 + 0.55 * mE * load - 0.2 * crestN * mE), 1, 20);
         const double det = lvl + (0.22 + 0.2 * mE + 0.08 * tE) * g0 - 0.22 * grMemory;
         const double fastEff = std::max (c.releaseFastMs * (1 + 0.4 * grMemory), 8.0);
         const double slowEff = std::max (c.releaseSlowMs * (1 + 0.38 * programMemory + 0.18 * tE), fastEff + 20);
-        const double relT = c.releaseDelayMs * (1.8 + grMemory) + c.averageMs * (0.34 + 0.2 * mE) + 0.45 * crestN * fastEff
-                            + (1 - crestN) * slowEff;
-        const double cA = clampTo (1 - std::exp (-dt / std::max (c.attackMs * (1 + 0.7 * mE * programMemory + 0.25 * iE), 0.035)), 0.00035, 0.62);
+        const double relT = c.releaseDelayMs * (1.8 + grMemory) + c.averageMs * (0.34 + 0.2 * mE) +
+                            0.45 * crestN * fastEff + (1 - crestN) * slowEff;
+        const double cA =
+            clampTo (1 - std::exp (-dt / std::max (c.attackMs * (1 + 0.7 * mE * programMemory + 0.25 * iE), 0.035)),
+                     0.00035, 0.62);
         const double cR = clampTo (1 - std::exp (-dt / std::max (relT, 34.0)), 0.000006, 0.028);
         envelopeDb += (det - envelopeDb) * (det > envelopeDb ? cA : cR);
         double red;
         const double t = target (c, envelopeDb, thr, K, R, red);
-        const double cGA = clampTo (1 - std::exp (-dt / std::max (c.attackMs * (0.82 + 0.9 * grMemory), 0.04)), 0.00035, 0.72);
+        const double cGA =
+            clampTo (1 - std::exp (-dt / std::max (c.attackMs * (0.82 + 0.9 * grMemory), 0.04)), 0.00035, 0.72);
         const double cGR = clampTo (1 - std::exp (-dt / std::max (relT, 38.0)), 0.000006, 0.034);
         gainDb += (t - gainDb) * (gainDb > t ? cGA : cGR);
-        colourDb += ((0.1 * tubeBias - 0.18 * grMemory) - colourDb) * clampTo (1 - std::exp (-dt / 180), 0.00001, 0.009);
+        colourDb +=
+            ((0.1 * tubeBias - 0.18 * grMemory) - colourDb) * clampTo (1 - std::exp (-dt / 180), 0.00001, 0.009);
         double lin, mix;
 
         if (c.expander)
@@ -520,7 +534,8 @@ TEST_F (CompressorTest, GainComputersAgreeWithAPlainTranscription)
         level = std::clamp (level + 0.08 * noise.next() + ((i / 9000) % 2 == 0 ? 0.004 : -0.004), -80.0, 6.0);
         const double crest = 12.0 + 16.0 * noise.next();
         const bool runClean = p.comp.architecture == 0 || p.comp.motion <= 0.0001;
-        const double want = runClean ? model.clean (p.comp, level, level + crest, dt) : model.variMotion (p.comp, level, level + crest, dt);
+        const double want = runClean ? model.clean (p.comp, level, level + crest, dt)
+                                     : model.variMotion (p.comp, level, level + crest, dt);
         comp = p.comp;
         const double got = runClean ? clean (level, level + crest) : variMotion (level, level + crest);
         const auto coeffs = makeCompCoeffs (comp, dt);
@@ -553,11 +568,13 @@ TEST_F (DynamicsTest, AgreesWithAPlainTranscription)
         const auto pos = std::int64_t (i);
         const auto d = processDetectorSample (detector, params.detector, fs, window, ringL[i], ringR[i], ringL.data(),
                                               ringR.data(), pos + delay + 1, pos);
-        const double rg = processRiderState (params.rider, d.rmsDb, d.peakDb, d.crestDb, d.aheadDb, d.aheadDeltaDb, dt, rider);
+        const double rg =
+            processRiderState (params.rider, d.rmsDb, d.peakDb, d.crestDb, d.aheadDb, d.aheadDeltaDb, dt, rider);
         const bool runClean = params.comp.architecture == 0 || params.comp.motion <= 0.0001;
         const double cg = runClean ? model.clean (params.comp, rg + d.rmsDb, rg + d.peakDb, dt)
                                    : model.variMotion (params.comp, rg + d.rmsDb, rg + d.peakDb, dt);
-        const double mk = params.autoMakeup ? std::min (0.08 * std::max (-rg, 0.0) + std::max (-0.16 * model.gainDb, 0.0), 3.0) : 0.0;
+        const double mk =
+            params.autoMakeup ? std::min (0.08 * std::max (-rg, 0.0) + std::max (-0.16 * model.gainDb, 0.0), 3.0) : 0.0;
         const double total = rg + cg + mk + params.outputDb;
         const double g = std::pow (10.0, total / 20.0);
 
@@ -569,8 +586,9 @@ TEST_F (DynamicsTest, AgreesWithAPlainTranscription)
         ASSERT_NEAR (r.makeupDb, mk, 1e-9) << "sample " << i;
         ASSERT_NEAR (r.dynamicsGainDb, total, 1e-9) << "sample " << i;
 
-        const auto fast = processDynamicsChainSample (viaCoeffs, params, makeDynamicsCoeffs (params, fs, dt), window, ringL[i],
-                                                      ringR[i], ringL.data(), ringR.data(), pos + delay + 1, pos);
+        const auto fast =
+            processDynamicsChainSample (viaCoeffs, params, makeDynamicsCoeffs (params, fs, dt), window, ringL[i],
+                                        ringR[i], ringL.data(), ringR.data(), pos + delay + 1, pos);
         ASSERT_EQ (fast.outL, r.outL) << "sample " << i;
         ASSERT_EQ (fast.dynamicsGainDb, r.dynamicsGainDb) << "sample " << i;
     }

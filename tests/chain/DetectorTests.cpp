@@ -1,5 +1,5 @@
-#include "chain/Detector.h"
 #include "ChainTestSignals.h"
+#include "chain/Detector.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST_F (DetectorTest, DigitalSilenceReadsNothing)
     std::fill (s.left.begin() + loud, s.left.end(), 0.0);
     std::fill (s.right.begin() + loud, s.right.end(), 0.0);
     fill (s.left, s.right);
-    state = DetectorState {};
+    state = DetectorState{};
     expectSilence (runTo (std::int64_t (ringL.size()) - delay), "after material has died away");
 }
 
@@ -98,7 +98,7 @@ TEST_F (DetectorTest, SideChainCornerIsClampedAndShapesTheLevel)
         double hz, sameAsHz;
     };
 
-    for (const Row row : { Row { 10.0, 20.0 }, Row { 400.0, 250.0 } })
+    for (const Row row : { Row{ 10.0, 20.0 }, Row{ 400.0, 250.0 } })
     {
         DetectorState a, b;
         DetectorParams pa = params, pb = params;
@@ -107,8 +107,10 @@ TEST_F (DetectorTest, SideChainCornerIsClampedAndShapesTheLevel)
 
         for (std::int64_t i = 0; i < 20000; ++i)
         {
-            const auto ra = processDetectorSample (a, pa, fs, window, s.left[i], s.right[i], ringL.data(), ringR.data(), i + delay, i);
-            const auto rb = processDetectorSample (b, pb, fs, window, s.left[i], s.right[i], ringL.data(), ringR.data(), i + delay, i);
+            const auto ra = processDetectorSample (a, pa, fs, window, s.left[i], s.right[i], ringL.data(), ringR.data(),
+                                                   i + delay, i);
+            const auto rb = processDetectorSample (b, pb, fs, window, s.left[i], s.right[i], ringL.data(), ringR.data(),
+                                                   i + delay, i);
             ASSERT_EQ (ra.rmsDb, rb.rmsDb) << row.hz << " Hz, sample " << i;
             ASSERT_EQ (ra.peakDb, rb.peakDb) << row.hz << " Hz, sample " << i;
             ASSERT_EQ (ra.aheadDb, rb.aheadDb) << row.hz << " Hz, sample " << i;
@@ -120,7 +122,7 @@ TEST_F (DetectorTest, SideChainCornerIsClampedAndShapesTheLevel)
     fill (sub, sub);
     params.scHpfHz = 20.0;
     const double open = runTo (std::int64_t (sub.size()) - delay).rmsDb;
-    state = DetectorState {};
+    state = DetectorState{};
     params.scHpfHz = 250.0;
     const double closed = runTo (std::int64_t (sub.size()) - delay).rmsDb;
     EXPECT_LT (closed, open - 10.0);
@@ -158,7 +160,8 @@ TEST_F (DetectorTest, TiltFollowsTheSpectralBalance)
 
     // The floor of the weighted level is a fifth of the detector level.
     DetectorState quiet;
-    EXPECT_EQ (updateSpectralIntelligenceDetector (quiet, 0.0, 0.5, c.c80, c.c250, c.c900, c.c3200, c.c8000, c.cAvg).weightedLevel,
+    EXPECT_EQ (updateSpectralIntelligenceDetector (quiet, 0.0, 0.5, c.c80, c.c250, c.c900, c.c3200, c.c8000, c.cAvg)
+                   .weightedLevel,
                0.2 * 0.5);
 }
 
@@ -190,7 +193,7 @@ TEST_F (DetectorTest, MidSideLevels)
     for (const auto& row : rows)
     {
         fill (x, row.identical ? x : inverted);
-        params = DetectorParams {};
+        params = DetectorParams{};
         const double lr = scan (500, 4000);
         params.msMode = row.msMode;
         params.msLinked = row.linked;
@@ -207,10 +210,10 @@ TEST_F (DetectorTest, MidSideLevels)
     // than 3 dB because the spectral part of the level is taken from the mono sum either way.
     const auto tone = sine (1000.0, fs, 30000, 0.25);
     fill (tone, tone);
-    params = DetectorParams {};
+    params = DetectorParams{};
     params.scHpfHz = 250.0;
     const double lrRms = runTo (20000).rmsDb;
-    state = DetectorState {};
+    state = DetectorState{};
     params.msMode = true;
     const double msRms = runTo (20000).rmsDb;
     EXPECT_GT (msRms - lrRms, 2.0);
@@ -293,7 +296,7 @@ TEST_F (DetectorTest, ScansOnTheFirstSampleThenEveryThirtySecond)
     EXPECT_GT (changes, 5);
 
     // The first sample after a reset already has a scan.
-    state = DetectorState {};
+    state = DetectorState{};
     window = 7000;
     EXPECT_GT (at (0).aheadDb, -20.0);
 }
@@ -322,8 +325,8 @@ TEST_F (DetectorTest, NonFiniteSamplesReadAsSilence)
         const double l = bad ? (i == 8001 ? INFINITY : nan) : s.left[i];
         const double r = bad ? -INFINITY : s.right[i];
         const auto got = at (i, l, r);
-        const auto want = processDetectorSample (clean, params, fs, window, bad ? 0.0 : s.left[i], bad ? 0.0 : s.right[i],
-                                                 ringL.data(), ringR.data(), i + delay + 1, i);
+        const auto want = processDetectorSample (clean, params, fs, window, bad ? 0.0 : s.left[i],
+                                                 bad ? 0.0 : s.right[i], ringL.data(), ringR.data(), i + delay + 1, i);
         ASSERT_EQ (got.rmsDb, want.rmsDb) << "sample " << i;
         ASSERT_EQ (got.peakDb, want.peakDb) << "sample " << i;
     }
@@ -355,7 +358,8 @@ struct DetectorModel
     static double dB (double v) { return v > 0.000001 ? 20 * std::log10 (v) : -90; }
     static double clampTo (double v, double lo, double hi) { return std::min (std::max (v, lo), hi); }
 
-    static double scan (const float* L, const float* R, std::int64_t from, std::int64_t to, const DetectorParams& p, double fs)
+    static double scan (const float* L, const float* R, std::int64_t from, std::int64_t to, const DetectorParams& p,
+                        double fs)
     {
         if (from >= to)
             return -90;
@@ -377,7 +381,7 @@ struct DetectorModel
                 const double M = (hl + hr) * k, S = (hl - hr) * k;
                 double v;
 
-                if (! p.msMode)
+                if (!p.msMode)
                     v = std::max (std::abs (hl), std::abs (hr));
                 else if (p.msLinked)
                     v = std::max (std::abs (M), std::abs (S));
@@ -404,7 +408,7 @@ struct DetectorModel
         xPrevR = inR;
         const double hpN = (fc - 20) / 230;
         const double level = p.msMode ? std::max (std::abs ((hpL + hpR) * k), std::abs ((hpL - hpR) * k))
-                                       : std::max (std::abs (hpL), std::abs (hpR));
+                                      : std::max (std::abs (hpL), std::abs (hpR));
 
         const double mono = (inL + inR) / 2;
         const double freqs[5] = { 80, 250, 900, 3200, 8000 };
@@ -426,10 +430,10 @@ struct DetectorModel
         const double sub = clampTo (E[0] - ref - 2, 0, 12), low = clampTo (E[1] - ref - 3, 0, 12),
                      high = clampTo (E[4] - ref - 1.5, 0, 10);
         const double tilt = clampTo (0.06 * high - 0.16 * sub - 0.1 * low, -2.4, 0.8);
-        const double weighted = std::max (0.45 * std::abs (bands[0]) + 0.68 * std::abs (bands[1]) + 0.92 * std::abs (bands[2])
-                                              + 1.02 * std::abs (bands[3]) + 0.88 * std::abs (bands[4])
-                                              + 0.62 * std::abs (mono - lp[4]),
-                                          0.2 * level);
+        const double weighted =
+            std::max (0.45 * std::abs (bands[0]) + 0.68 * std::abs (bands[1]) + 0.92 * std::abs (bands[2]) +
+                          1.02 * std::abs (bands[3]) + 0.88 * std::abs (bands[4]) + 0.62 * std::abs (mono - lp[4]),
+                      0.2 * level);
 
         const double lin = std::max (level * (0.78 + 0.1 * hpN) + weighted * (0.32 - 0.2 * hpN), 0.34 * level);
         const double peak = dB (std::max (lin, 1e-9));

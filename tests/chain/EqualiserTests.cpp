@@ -1,5 +1,5 @@
-#include "chain/Equaliser.h"
 #include "ChainTestSignals.h"
+#include "chain/Equaliser.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +24,15 @@ double responseDb (const BiquadCoeffs& c, double hz, double fs)
 
 // Analogue prototypes of the cookbook filters, on the frequency axis the bilinear transform warps
 // them onto: s = j tan (w / 2) / tan (w0 / 2).
-cplx warpedS (double hz, double f0, double fs)
-{
-    return { 0.0, std::tan (pi * hz / fs) / std::tan (pi * f0 / fs) };
-}
+cplx warpedS (double hz, double f0, double fs) { return { 0.0, std::tan (pi * hz / fs) / std::tan (pi * f0 / fs) }; }
 
-double shelfInvQ (double a, double slope)
-{
-    return std::sqrt ((a + 1.0 / a) * (1.0 / slope - 1.0) + 2.0);
-}
+double shelfInvQ (double a, double slope) { return std::sqrt ((a + 1.0 / a) * (1.0 / slope - 1.0) + 2.0); }
 
 struct Prototype
 {
     const char* name;
     std::function<void (EqParams&)> set;
-    std::function<const BiquadCoeffs& (const EqCoeffSet&)> group;
+    std::function<const BiquadCoeffs&(const EqCoeffSet&)> group;
     std::function<cplx (cplx s, const EqCoeffSmoother& sm, double& f0, double fs)> h;
 };
 
@@ -83,60 +77,71 @@ protected:
 TEST_F (EqualiserTest, DesignedBiquadsMatchTheirClosedFormResponses)
 {
     const Prototype prototypes[] = {
-        { "high-pass 80 Hz",
-          [] (EqParams& p) { p.hpfHz = 80.0; },
+        { "high-pass 80 Hz", [] (EqParams& p) { p.hpfHz = 80.0; },
           [] (const EqCoeffSet& s) -> const BiquadCoeffs& { return s.hpf; },
-          [] (cplx s, const EqCoeffSmoother& sm, double& f0, double) {
+          [] (cplx s, const EqCoeffSmoother& sm, double& f0, double)
+          {
               f0 = sm.hpfHz;
               return s * s / (s * s + s + 1.0);
           } },
-        { "low shelf +6 dB at 300 Hz",
-          [] (EqParams& p) { p.lowGainDb = 6.0; },
+        { "low shelf +6 dB at 300 Hz", [] (EqParams& p) { p.lowGainDb = 6.0; },
           [] (const EqCoeffSet& s) -> const BiquadCoeffs& { return s.lowShelf; },
-          [] (cplx s, const EqCoeffSmoother& sm, double& f0, double) {
+          [] (cplx s, const EqCoeffSmoother& sm, double& f0, double)
+          {
               f0 = sm.lowFreqHz;
               const double a = std::pow (10.0, sm.lowGainDb / 40.0);
               const double k = std::sqrt (a) * shelfInvQ (a, 0.8);
               return a * (s * s + k * s + a) / (a * s * s + k * s + 1.0);
           } },
         { "low shelf -12 dB at 80 Hz",
-          [] (EqParams& p) { p.lowGainDb = -12.0; p.lowFreqHz = 80.0; },
+          [] (EqParams& p)
+          {
+              p.lowGainDb = -12.0;
+              p.lowFreqHz = 80.0;
+          },
           [] (const EqCoeffSet& s) -> const BiquadCoeffs& { return s.lowShelf; },
-          [] (cplx s, const EqCoeffSmoother& sm, double& f0, double) {
+          [] (cplx s, const EqCoeffSmoother& sm, double& f0, double)
+          {
               f0 = sm.lowFreqHz;
               const double a = std::pow (10.0, sm.lowGainDb / 40.0);
               const double k = std::sqrt (a) * shelfInvQ (a, 0.8);
               return a * (s * s + k * s + a) / (a * s * s + k * s + 1.0);
           } },
-        { "bell +3 dB at 4 kHz, Q 1.2",
-          [] (EqParams& p) { p.midGainDb = 3.0; },
+        { "bell +3 dB at 4 kHz, Q 1.2", [] (EqParams& p) { p.midGainDb = 3.0; },
           [] (const EqCoeffSet& s) -> const BiquadCoeffs& { return s.mid; },
-          [] (cplx s, const EqCoeffSmoother& sm, double& f0, double) {
+          [] (cplx s, const EqCoeffSmoother& sm, double& f0, double)
+          {
               f0 = sm.midFreqHz;
               const double a = std::pow (10.0, sm.midGainDb / 40.0);
               return (s * s + s * (a / sm.midQ) + 1.0) / (s * s + s / (a * sm.midQ) + 1.0);
           } },
         { "bell -9 dB at 700 Hz, Q 3",
-          [] (EqParams& p) { p.midGainDb = -9.0; p.midFreqHz = 700.0; p.midQ = 3.0; },
+          [] (EqParams& p)
+          {
+              p.midGainDb = -9.0;
+              p.midFreqHz = 700.0;
+              p.midQ = 3.0;
+          },
           [] (const EqCoeffSet& s) -> const BiquadCoeffs& { return s.mid; },
-          [] (cplx s, const EqCoeffSmoother& sm, double& f0, double) {
+          [] (cplx s, const EqCoeffSmoother& sm, double& f0, double)
+          {
               f0 = sm.midFreqHz;
               const double a = std::pow (10.0, sm.midGainDb / 40.0);
               return (s * s + s * (a / sm.midQ) + 1.0) / (s * s + s / (a * sm.midQ) + 1.0);
           } },
-        { "high shelf -4 dB at 10 kHz",
-          [] (EqParams& p) { p.highGainDb = -4.0; },
+        { "high shelf -4 dB at 10 kHz", [] (EqParams& p) { p.highGainDb = -4.0; },
           [] (const EqCoeffSet& s) -> const BiquadCoeffs& { return s.highShelf; },
-          [] (cplx s, const EqCoeffSmoother& sm, double& f0, double) {
+          [] (cplx s, const EqCoeffSmoother& sm, double& f0, double)
+          {
               f0 = sm.highFreqHz;
               const double a = std::pow (10.0, sm.highGainDb / 40.0);
               const double k = std::sqrt (a) * shelfInvQ (a, 0.8);
               return a * (a * s * s + k * s + 1.0) / (s * s + k * s + a);
           } },
-        { "top shelf +1 dB at 14 kHz",
-          [] (EqParams&) {},
+        { "top shelf +1 dB at 14 kHz", [] (EqParams&) {},
           [] (const EqCoeffSet& s) -> const BiquadCoeffs& { return s.topShelf; },
-          [] (cplx s, const EqCoeffSmoother&, double& f0, double fs) {
+          [] (cplx s, const EqCoeffSmoother&, double& f0, double fs)
+          {
               f0 = std::min (14000.0, 0.49 * fs);
               const double a = std::pow (10.0, 1.0 / 40.0);
               const double k = std::sqrt (a) * shelfInvQ (a, 1.2);
@@ -148,8 +153,8 @@ TEST_F (EqualiserTest, DesignedBiquadsMatchTheirClosedFormResponses)
     {
         for (const auto& proto : prototypes)
         {
-            eq = EqParams {};
-            smoother = EqCoeffSmoother {};
+            eq = EqParams{};
+            smoother = EqCoeffSmoother{};
             proto.set (eq);
             fs = rate;
             prepare (200);
@@ -165,8 +170,7 @@ TEST_F (EqualiserTest, DesignedBiquadsMatchTheirClosedFormResponses)
                     continue;
 
                 const double expected = toDb (std::abs (proto.h (warpedS (hz, f0, fs), smoother, f0, fs)));
-                EXPECT_NEAR (responseDb (c, hz, fs), expected, 1e-6)
-                    << proto.name << " at " << hz << " Hz, fs " << fs;
+                EXPECT_NEAR (responseDb (c, hz, fs), expected, 1e-6) << proto.name << " at " << hz << " Hz, fs " << fs;
             }
         }
     }
@@ -184,8 +188,9 @@ TEST_F (EqualiserTest, TheSignalPathRunsTheBandsInSeriesWithBoostCompensation)
 
     for (double hz : { 60.0, 300.0, 1000.0, 4000.0, 12000.0 })
     {
-        const double expected = responseDb (set.hpf, hz, fs) + responseDb (set.lowShelf, hz, fs) + responseDb (set.mid, hz, fs)
-                                + responseDb (set.highShelf, hz, fs) + responseDb (set.topShelf, hz, fs) + compensationDb;
+        const double expected = responseDb (set.hpf, hz, fs) + responseDb (set.lowShelf, hz, fs) +
+                                responseDb (set.mid, hz, fs) + responseDb (set.highShelf, hz, fs) +
+                                responseDb (set.topShelf, hz, fs) + compensationDb;
         EXPECT_NEAR (measuredGainDb (hz), expected, 0.01) << hz << " Hz";
     }
 }
@@ -217,29 +222,46 @@ TEST_F (EqualiserTest, SmootherMovesOneFifthOfTheWayPerBlockWithClampedTargets)
     };
 
     const Row rows[] = {
-        { "low gain +10", [] (EqParams& p) { p.lowGainDb = 10.0; }, [] (const EqCoeffSmoother& s) { return s.lowGainDb; }, 2.0 },
-        { "low gain +20 as +15", [] (EqParams& p) { p.lowGainDb = 20.0; }, [] (const EqCoeffSmoother& s) { return s.lowGainDb; }, 3.0 },
-        { "low freq 20 as 40", [] (EqParams& p) { p.lowFreqHz = 20.0; }, [] (const EqCoeffSmoother& s) { return s.lowFreqHz; }, 248.0 },
-        { "low freq 1000 as 700", [] (EqParams& p) { p.lowFreqHz = 1000.0; }, [] (const EqCoeffSmoother& s) { return s.lowFreqHz; }, 380.0 },
-        { "mid gain -20 as -15", [] (EqParams& p) { p.midGainDb = -20.0; }, [] (const EqCoeffSmoother& s) { return s.midGainDb; }, -3.0 },
-        { "mid freq 100 as 500", [] (EqParams& p) { p.midFreqHz = 100.0; }, [] (const EqCoeffSmoother& s) { return s.midFreqHz; }, 3300.0 },
-        { "mid freq 9000 as 7000", [] (EqParams& p) { p.midFreqHz = 9000.0; }, [] (const EqCoeffSmoother& s) { return s.midFreqHz; }, 4600.0 },
-        { "mid Q 10 as 4", [] (EqParams& p) { p.midQ = 10.0; }, [] (const EqCoeffSmoother& s) { return s.midQ; }, 1.76 },
-        { "mid Q 0.1 as 0.3", [] (EqParams& p) { p.midQ = 0.1; }, [] (const EqCoeffSmoother& s) { return s.midQ; }, 1.02 },
-        { "high gain +16 as +15", [] (EqParams& p) { p.highGainDb = 16.0; }, [] (const EqCoeffSmoother& s) { return s.highGainDb; }, 3.0 },
-        { "high freq 1000 as 3200", [] (EqParams& p) { p.highFreqHz = 1000.0; }, [] (const EqCoeffSmoother& s) { return s.highFreqHz; }, 8640.0 },
-        { "high freq 20000 as 15000", [] (EqParams& p) { p.highFreqHz = 20000.0; }, [] (const EqCoeffSmoother& s) { return s.highFreqHz; }, 11000.0 },
-        { "drive 20 as 12", [] (EqParams& p) { p.driveDb = 20.0; }, [] (const EqCoeffSmoother& s) { return s.driveDb; }, 2.4 },
-        { "drive -5 as 0", [] (EqParams& p) { p.driveDb = -5.0; }, [] (const EqCoeffSmoother& s) { return s.driveDb; }, 0.0 },
-        { "high-pass 15 Hz is off", [] (EqParams& p) { p.hpfHz = 15.0; }, [] (const EqCoeffSmoother& s) { return s.hpfHz; }, 10.0 },
-        { "high-pass 80 Hz", [] (EqParams& p) { p.hpfHz = 80.0; }, [] (const EqCoeffSmoother& s) { return s.hpfHz; }, 24.0 },
-        { "high-pass 500 as 300", [] (EqParams& p) { p.hpfHz = 500.0; }, [] (const EqCoeffSmoother& s) { return s.hpfHz; }, 68.0 },
+        { "low gain +10", [] (EqParams& p) { p.lowGainDb = 10.0; },
+          [] (const EqCoeffSmoother& s) { return s.lowGainDb; }, 2.0 },
+        { "low gain +20 as +15", [] (EqParams& p) { p.lowGainDb = 20.0; },
+          [] (const EqCoeffSmoother& s) { return s.lowGainDb; }, 3.0 },
+        { "low freq 20 as 40", [] (EqParams& p) { p.lowFreqHz = 20.0; },
+          [] (const EqCoeffSmoother& s) { return s.lowFreqHz; }, 248.0 },
+        { "low freq 1000 as 700", [] (EqParams& p) { p.lowFreqHz = 1000.0; },
+          [] (const EqCoeffSmoother& s) { return s.lowFreqHz; }, 380.0 },
+        { "mid gain -20 as -15", [] (EqParams& p) { p.midGainDb = -20.0; },
+          [] (const EqCoeffSmoother& s) { return s.midGainDb; }, -3.0 },
+        { "mid freq 100 as 500", [] (EqParams& p) { p.midFreqHz = 100.0; },
+          [] (const EqCoeffSmoother& s) { return s.midFreqHz; }, 3300.0 },
+        { "mid freq 9000 as 7000", [] (EqParams& p) { p.midFreqHz = 9000.0; },
+          [] (const EqCoeffSmoother& s) { return s.midFreqHz; }, 4600.0 },
+        { "mid Q 10 as 4", [] (EqParams& p) { p.midQ = 10.0; }, [] (const EqCoeffSmoother& s) { return s.midQ; },
+          1.76 },
+        { "mid Q 0.1 as 0.3", [] (EqParams& p) { p.midQ = 0.1; }, [] (const EqCoeffSmoother& s) { return s.midQ; },
+          1.02 },
+        { "high gain +16 as +15", [] (EqParams& p) { p.highGainDb = 16.0; },
+          [] (const EqCoeffSmoother& s) { return s.highGainDb; }, 3.0 },
+        { "high freq 1000 as 3200", [] (EqParams& p) { p.highFreqHz = 1000.0; },
+          [] (const EqCoeffSmoother& s) { return s.highFreqHz; }, 8640.0 },
+        { "high freq 20000 as 15000", [] (EqParams& p) { p.highFreqHz = 20000.0; },
+          [] (const EqCoeffSmoother& s) { return s.highFreqHz; }, 11000.0 },
+        { "drive 20 as 12", [] (EqParams& p) { p.driveDb = 20.0; }, [] (const EqCoeffSmoother& s) { return s.driveDb; },
+          2.4 },
+        { "drive -5 as 0", [] (EqParams& p) { p.driveDb = -5.0; }, [] (const EqCoeffSmoother& s) { return s.driveDb; },
+          0.0 },
+        { "high-pass 15 Hz is off", [] (EqParams& p) { p.hpfHz = 15.0; },
+          [] (const EqCoeffSmoother& s) { return s.hpfHz; }, 10.0 },
+        { "high-pass 80 Hz", [] (EqParams& p) { p.hpfHz = 80.0; }, [] (const EqCoeffSmoother& s) { return s.hpfHz; },
+          24.0 },
+        { "high-pass 500 as 300", [] (EqParams& p) { p.hpfHz = 500.0; },
+          [] (const EqCoeffSmoother& s) { return s.hpfHz; }, 68.0 },
     };
 
     for (const auto& row : rows)
     {
-        eq = EqParams {};
-        smoother = EqCoeffSmoother {};
+        eq = EqParams{};
+        smoother = EqCoeffSmoother{};
         row.set (eq);
         prepare();
         EXPECT_NEAR (row.field (smoother), row.afterOneBlock, 1e-9) << row.name;
@@ -248,9 +270,9 @@ TEST_F (EqualiserTest, SmootherMovesOneFifthOfTheWayPerBlockWithClampedTargets)
     // The high-pass corner never passes 0.45 fs, whatever the rate.
     for (double rate : { 4.0 * 44100.0, 4.0 * 8000.0, 600.0 })
     {
-        eq = EqParams {};
+        eq = EqParams{};
         eq.hpfHz = 300.0;
-        smoother = EqCoeffSmoother {};
+        smoother = EqCoeffSmoother{};
         fs = rate;
         prepare (300);
         EXPECT_NEAR (set.hpfHz, std::min (300.0, 0.45 * rate), 1e-9) << "fs " << rate;
@@ -292,10 +314,8 @@ TEST_F (EqualiserTest, BoostsAreCompensatedAtOnceFromTheSetGains)
     };
 
     const Row rows[] = {
-        { 6.0, 3.0, 0.0, -2.97 },
-        { -6.0, -3.0, 0.0, 0.0 }, // cuts are not compensated
-        { 0.0, 0.0, 10.0, -3.3 },
-        { 6.0, -6.0, 3.0, -2.97 },
+        { 6.0, 3.0, 0.0, -2.97 }, { -6.0, -3.0, 0.0, 0.0 }, // cuts are not compensated
+        { 0.0, 0.0, 10.0, -3.3 }, { 6.0, -6.0, 3.0, -2.97 },
         { 20.0, 0.0, 0.0, -6.6 }, // from the parameter as set, before the clamp
     };
 
@@ -304,12 +324,12 @@ TEST_F (EqualiserTest, BoostsAreCompensatedAtOnceFromTheSetGains)
     for (const auto& row : rows)
     {
         // First block after the change: the shelves have moved only a fifth of the way.
-        eq = EqParams {};
+        eq = EqParams{};
         eq.enabled = true;
         eq.lowGainDb = row.low;
         eq.midGainDb = row.mid;
         eq.highGainDb = row.high;
-        smoother = EqCoeffSmoother {};
+        smoother = EqCoeffSmoother{};
         prepare();
 
         EqParams uncompensated = eq;
@@ -363,7 +383,8 @@ TEST_F (EqualiserTest, DriveThresholdAndClamp)
         xa.enable = xb.enable = 1.0;
 
         for (std::size_t i = 0; i < x.size(); ++i)
-            ASSERT_NEAR (processEqSample (x[i], xa, a, ca, smoothing), processEqSample (x[i], xb, b, cb, smoothing), 1e-12)
+            ASSERT_NEAR (processEqSample (x[i], xa, a, ca, smoothing), processEqSample (x[i], xb, b, cb, smoothing),
+                         1e-12)
                 << row.name << ", sample " << i;
     }
 
@@ -516,7 +537,7 @@ struct EqModel
     {
         enable += ((p.enabled ? 1.0 : 0.0) - enable) * smoothing;
 
-        if (! p.enabled && enable <= 0.000001)
+        if (!p.enabled && enable <= 0.000001)
             return x;
 
         double v = x;
@@ -536,8 +557,9 @@ struct EqModel
 
         v = high.run (v);
         v = top.run (v);
-        const double c = std::pow (10, -0.33 * (std::max (p.lowGainDb, 0.0) + std::max (p.midGainDb, 0.0)
-                                                + std::max (p.highGainDb, 0.0)) / 20);
+        const double c = std::pow (
+            10,
+            -0.33 * (std::max (p.lowGainDb, 0.0) + std::max (p.midGainDb, 0.0) + std::max (p.highGainDb, 0.0)) / 20);
         return x * (1 - enable) + enable * (v * c);
     }
 };

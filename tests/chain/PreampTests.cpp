@@ -1,5 +1,5 @@
-#include "chain/Preamp.h"
 #include "ChainTestSignals.h"
+#include "chain/Preamp.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,7 @@ using namespace test;
 
 constexpr double fullLimit = 31.622776601683793; // +30 dBFS
 
-double rampCoeff (double seconds, double sampleRate)
-{
-    return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
-}
+double rampCoeff (double seconds, double sampleRate) { return 1.0 - std::exp (-1.0 / (seconds * sampleRate)); }
 
 class PreampTest : public ::testing::Test
 {
@@ -224,7 +221,7 @@ struct PreampModel
         enable += ((p.enabled ? 1.0 : 0.0) - enable) * smoothing;
         mix += (std::min (std::max (p.mix, 0.0), 1.0) - mix) * smoothing;
 
-        if (! p.enabled && ! (enable > 0.000001))
+        if (!p.enabled && !(enable > 0.000001))
             return x;
 
         const double d = std::min (std::max (p.driveDb, -18.0), 18.0);

@@ -1,5 +1,5 @@
-#include "chain/Rider.h"
 #include "ChainTestSignals.h"
+#include "chain/Rider.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,7 @@ protected:
     RiderState state;
 
     // A steady level: RMS, peak and lookahead all read the same, so crest and delta are zero.
-    double step (double levelDb)
-    {
-        return processRiderState (params, levelDb, levelDb, 0.0, levelDb, 0.0, dt, state);
-    }
+    double step (double levelDb) { return processRiderState (params, levelDb, levelDb, 0.0, levelDb, 0.0, dt, state); }
 
     double hold (double levelDb, double seconds)
     {
@@ -52,9 +49,9 @@ TEST_F (RiderTest, SettlesAtTheWeightedErrorWithinTheRange)
     {
         for (const auto& row : rows)
         {
-            params = RiderParams {};
+            params = RiderParams{};
             params.adaptive = adaptive;
-            state = RiderState {};
+            state = RiderState{};
             EXPECT_NEAR (hold (row.levelDb, adaptive ? 6.0 : 1.0), row.expectedDb, 0.005)
                 << (adaptive ? "adaptive" : "fixed-rate") << ", level " << row.levelDb;
         }
@@ -80,12 +77,12 @@ TEST_F (RiderTest, WeightAndRangeAreClamped)
 
     for (const auto& row : rows)
     {
-        params = RiderParams {};
+        params = RiderParams{};
         params.adaptive = false;
         params.speed = 1.0;
         params.weightDb = row.weightDb;
         params.range = row.range;
-        state = RiderState {};
+        state = RiderState{};
         EXPECT_NEAR (hold (row.levelDb, 0.5), row.expectedDb, 1e-6) << row.name;
     }
 }
@@ -94,9 +91,9 @@ TEST_F (RiderTest, GainDoesNotRiseUntilTheReleaseDelayHasPassed)
 {
     for (double delayMs : { 120.0, 40.0 })
     {
-        params = RiderParams {};
+        params = RiderParams{};
         params.releaseDelayMs = delayMs;
-        state = RiderState {};
+        state = RiderState{};
         hold (-28.0, 4.0);
         hold (-6.0, 0.5); // a loud burst pulls the gain down
 
@@ -172,8 +169,8 @@ struct RiderModel
 
     static double clampTo (double v, double lo, double hi) { return std::min (std::max (v, lo), hi); }
 
-    double process (const RiderParams& p, double rmsDb, double peakDb, double crestDb, double aheadDb, double aheadDeltaDb,
-                    double dt)
+    double process (const RiderParams& p, double rmsDb, double peakDb, double crestDb, double aheadDb,
+                    double aheadDeltaDb, double dt)
     {
         const double wt = clampTo (std::abs (p.weightDb) / 30, 0.1, 0.62);
         const double rng = clampTo (p.range, 0.5, 3);
@@ -187,16 +184,16 @@ struct RiderModel
             const double down = std::min (std::max (-aheadDeltaDb, 0.0) / 12, 1.0);
             const double w = clampTo (0.1 + 0.2 * avgN + 0.1 * up, 0.07, 0.38);
             const double lvl = rmsDb * (1 - w) + w * aheadDb;
-            const double pw = clampTo (0.08 + 0.22 * crestN - 0.16 * avgN
-                                           - 0.1 * std::min (std::max ((p.attackMs - 40) / 520, 0.0), 1.0),
+            const double pw = clampTo (0.08 + 0.22 * crestN - 0.16 * avgN -
+                                           0.1 * std::min (std::max ((p.attackMs - 40) / 520, 0.0), 1.0),
                                        0.025, 0.34);
             const double det = lvl * (1 - pw) + pw * peakDb;
             const double sp = clampTo (1.72 - 1.02 * p.speed, 0.52, 1.72);
             const double atkT = std::max (p.attackMs * sp * (1 - 0.18 * up), 18.0);
             const double fastT = std::max (p.releaseFastMs * sp * 1.18, 55.0);
             const double slowT = std::max (p.releaseSlowMs * sp * 1.12, 220.0);
-            const double relT = p.releaseDelayMs * (0.8 + 0.62 * down) + 0.72 * p.averageMs + 0.34 * crestN * fastT
-                                + (1 - crestN) * slowT;
+            const double relT = p.releaseDelayMs * (0.8 + 0.62 * down) + 0.72 * p.averageMs + 0.34 * crestN * fastT +
+                                (1 - crestN) * slowT;
             const double cA = clampTo (1 - std::exp (-dt / atkT), 0.00035, 0.07);
             const double cR = clampTo (1 - std::exp (-dt / relT), 0.00001, 0.018);
             levelDb += (det - levelDb) * (det > levelDb ? cA : cR);
@@ -271,7 +268,8 @@ TEST_F (RiderTest, AgreesWithAPlainTranscription)
         const double ahead = rms + aheadDelta;
 
         const double want = model.process (params, rms, peak, std::clamp (crest, 0.0, 28.0), ahead, aheadDelta, dt);
-        const double got = processRiderState (params, rms, peak, std::clamp (crest, 0.0, 28.0), ahead, aheadDelta, dt, state);
+        const double got =
+            processRiderState (params, rms, peak, std::clamp (crest, 0.0, 28.0), ahead, aheadDelta, dt, state);
         ASSERT_NEAR (got, want, 1e-9) << "sample " << i;
         ASSERT_NEAR (state.levelDb, model.levelDb, 1e-9) << "sample " << i;
         ASSERT_NEAR (state.holdMs, model.holdMs, 1e-9) << "sample " << i;
