@@ -39,7 +39,10 @@ const juce::String OrvaneProcessor::getName() const { return "Orvane"; }
 void OrvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     hostSampleRate = sampleRate;
-    // Chain drive: reset the chain state here.
+    chainState.reset();
+    // Delay lines sized for the longest lookahead at the highest rate: changing the lookahead
+    // time while playing never allocates.
+    chainState.reserve (oversamplingFactor * std::max (sampleRate, maxSupportedHostRate));
 
     preparedBlockSize = std::max (maximumExpectedSamplesPerBlock, 1);
     oversampling.reset();
@@ -177,7 +180,10 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
     float* upR = up.getChannelPointer (1);
     const int n = static_cast<int> (up.getNumSamples());
 
-    // Chain drive: build the block's chain coefficients here (also when bypassed).
+    // Also while bypassed, so the equaliser keeps gliding toward its settings.
+    const double fs = oversamplingFactor * hostSampleRate;
+    const double msPerSample = 1000.0 / fs;
+    const auto coeffs = zav::orvane::makeChainBlockCoeffs (chainState, params, fs);
 
     const int lookahead = limiterLookaheadSamples (params);
     const int bypassDelay = oversamplingFactor
@@ -241,16 +247,21 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
             continue;
         }
 
-        // Chain drive: the chain processes (dL, dR) read from ring position p. Until then the pair
-        // passes through the limiter's lookahead delay only.
-        const int at = (bypassWrite - 1 - lookahead) & mask;
-        const double oL = bypassLeft[static_cast<size_t> (at)];
-        const double oR = bypassRight[static_cast<size_t> (at)];
-        upL[k] = static_cast<float> (oL);
-        upR[k] = static_cast<float> (oR);
-        acc.sumLL += oL * oL;
-        acc.sumRR += oR * oR;
-        acc.sumLR += oL * oR;
+        const auto r = zav::orvane::processChainSample (chainState, params, coeffs, fs, msPerSample, dL, dR,
+                                                        ringLeft.data(), ringRight.data(), ringWriteCount - ringBase, p);
+        const auto outL = static_cast<float> (r.outL);
+        const auto outR = static_cast<float> (r.outR);
+        upL[k] = outL;
+        upR[k] = outR;
+        acc.sumLL += r.outL * r.outL;
+        acc.sumRR += r.outR * r.outR;
+        acc.sumLR += r.outL * r.outR;
+        acc.outputPeak = std::max ({ acc.outputPeak, std::abs (r.outL), std::abs (r.outR) });
+        acc.leftPeak = std::max (acc.leftPeak, std::abs (outL));
+        acc.rightPeak = std::max (acc.rightPeak, std::abs (outR));
+        acc.lastRiderGainDb = r.riderGainDb;
+        acc.lastCompGainDb = r.compGainDb;
+        acc.chainRan = true;
     }
 
     oversampling.processSamplesDown (hostBlock);
@@ -269,7 +280,11 @@ void OrvaneProcessor::publishMeters (const BlockAccumulators& acc) noexcept
     meterOutputDb.store (levelDb (acc.outputPeak), std::memory_order_relaxed);
     meterOutputLeftDb.store (levelDb (acc.leftPeak), std::memory_order_relaxed);
     meterOutputRightDb.store (levelDb (acc.rightPeak), std::memory_order_relaxed);
-    // Chain drive: limiter gain and the three compressor memories.
+    meterLimiterGainDb.store (static_cast<float> (chainState.limiter.grDb), std::memory_order_relaxed);
+    const auto& comp = chainState.dynamics.comp;
+    meterCompProgramMemory.store (static_cast<float> (comp.programMemory), std::memory_order_relaxed);
+    meterCompGrMemory.store (static_cast<float> (comp.grMemory), std::memory_order_relaxed);
+    meterCompCrest.store (static_cast<float> (comp.crest), std::memory_order_relaxed);
 }
 
 double OrvaneProcessor::getTailLengthSeconds() const { return 0.0; }

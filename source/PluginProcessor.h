@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chain/Chain.h"
 #include "chain/ChainParams.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -69,6 +70,9 @@ public:
     std::atomic<float> meterCompProgramMemory { 0.0f };
     std::atomic<float> meterCompGrMemory { 0.0f };
     std::atomic<float> meterCompCrest { 0.0f };
+
+    // All memory of the signal chain; audio thread only (and prepareToPlay).
+    zav::orvane::ChainState chainState;
 
     static constexpr const char* versionString = "0.8.2";
     static constexpr int numParameters = 83;
