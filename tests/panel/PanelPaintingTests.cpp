@@ -62,3 +62,29 @@ TEST_F (PanelPainting, MemoLampUsesTheMemoColour)
     const float e = 14.0f;
     EXPECT_EQ (pixelAt (image, { m.getX() + 14.0f + e / 2.0f, m.getCentreY() }).getARGB(), 0xffff4d4du);
 }
+
+TEST_F (PanelPainting, ScaledPaintingKeepsTheBackgroundInPlace)
+{
+    // The editor scales the console with a transform; the cached fills must follow it.
+    const auto plain = render (*panel);
+    juce::Image scaled (juce::Image::ARGB, 1500, 1500, true);
+    {
+        juce::Graphics g (scaled);
+        g.addTransform (juce::AffineTransform::scale (1.5f));
+        panel->paintEntireComponent (g, false);
+    }
+    const juce::Point<int> probes[] = {
+        { 300, 300 }, { 700, 600 }, { 5, 500 }, { 500, 995 }, { 185, 300 }, { 500, 815 }
+    };
+    for (auto p : probes)
+    {
+        const auto a = plain.getPixelAt (p.x, p.y);
+        const auto b = scaled.getPixelAt (p.x * 3 / 2, p.y * 3 / 2);
+        EXPECT_NEAR (a.getRed(), b.getRed(), 3) << p.toString();
+        EXPECT_NEAR (a.getGreen(), b.getGreen(), 3) << p.toString();
+        EXPECT_NEAR (a.getBlue(), b.getBlue(), 3) << p.toString();
+        EXPECT_NEAR (a.getAlpha(), b.getAlpha(), 3) << p.toString();
+    }
+    // Outside the rounded bezel nothing is drawn.
+    EXPECT_EQ (scaled.getPixelAt (0, 0).getAlpha(), 0);
+}
