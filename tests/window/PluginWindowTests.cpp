@@ -178,6 +178,18 @@ int distinctColours (const juce::Image& image)
     return static_cast<int> (colours.size());
 }
 
+// Share of sampled pixels that differ between two grabs of the same size.
+double changedFraction (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return 1.0;
+    int changed = 0, total = 0;
+    for (int y = 0; y < a.getHeight(); y += 2)
+        for (int x = 0; x < a.getWidth(); x += 2, ++total)
+            changed += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return total > 0 ? static_cast<double> (changed) / total : 0.0;
+}
+
 double processCpuSeconds()
 {
     rusage usage {};
@@ -274,6 +286,24 @@ protected:
         }
     }
 
+    juce::Image grabWindow()
+    {
+        pumpMessages (250);
+        return screen.grab ({ 0, 0, editor->getWidth(), editor->getHeight() });
+    }
+
+    // Clicks and checks that the picture changes: the click reached the plug-in and it redrew. A
+    // loaded machine may take a while to show it.
+    void clickAndExpectChange (juce::Point<int> p, double minimumChange, const char* what)
+    {
+        const auto before = grabWindow();
+        screen.click (p);
+        auto change = 0.0;
+        for (int attempt = 0; attempt < 20 && change <= minimumChange; ++attempt)
+            change = changedFraction (before, grabWindow());
+        EXPECT_GT (change, minimumChange) << what;
+    }
+
     // Checks that the window shows a drawn interface and, when asked, keeps a copy.
     void capture (const juce::String& name)
     {
@@ -312,10 +342,10 @@ TEST_F (PluginWindow, RunsWithAudioAcrossPagesScalesAndReopening)
     EXPECT_EQ (editor->getWidth(), 750);
     EXPECT_EQ (editor->getHeight(), 750);
     capture ("75-welcome");
-    screen.click (logical (848.0f, 152.0f)); // the card's close square
+    clickAndExpectChange (logical (848.0f, 152.0f), 0.2, "the welcome card's close square");
 
     // Compressor page, then up to 150 %: 85, 95 ... 145, 150.
-    screen.click (logical (337.0f, 33.0f));
+    clickAndExpectChange (logical (337.0f, 33.0f), 0.05, "the compressor page key");
     stepScale (+1, 9);
     EXPECT_EQ (editor->getWidth(), 1500) << "the stepper's clicks reach the plug-in and stop at 150 %";
     screen.click (logical (827.0f, 33.0f)); // "?" on the top bar
@@ -324,16 +354,16 @@ TEST_F (PluginWindow, RunsWithAudioAcrossPagesScalesAndReopening)
 
     stepScale (-1, 5);
     EXPECT_EQ (editor->getWidth(), 1000);
-    screen.click (logical (411.0f, 33.0f)); // Limiter page
+    clickAndExpectChange (logical (411.0f, 33.0f), 0.05, "the limiter page key");
     pumpMessages (1500);
     capture ("100-limiter");
 
-    screen.click (logical (485.0f, 33.0f)); // Meter page
+    clickAndExpectChange (logical (485.0f, 33.0f), 0.05, "the meter page key");
     stepScale (-1, 6);
     EXPECT_EQ (editor->getWidth(), 500);
-    screen.click (logical (799.0f, 33.0f)); // "H" on the top bar
+    clickAndExpectChange (logical (799.0f, 33.0f), 0.3, "the help key on the top bar");
     capture ("50-help");
-    screen.click (logical (948.0f, 52.0f)); // the manual's close square
+    clickAndExpectChange (logical (948.0f, 52.0f), 0.3, "the manual's close square");
 
     pumpMessages (2000);
     closeEditor();
