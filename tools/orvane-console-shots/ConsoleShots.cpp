@@ -102,6 +102,13 @@ struct Rig
             source.render (buffer);
             processor.processBlock (buffer, midi);
             panel.tick();
+
+            // The detector's live point eases once per paint; a window would paint every tick.
+            if (panel.detectorCurve.isVisible())
+            {
+                juce::Graphics g (scratch);
+                panel.detectorCurve.paintEntireComponent (g, false);
+            }
         }
     }
 
@@ -126,6 +133,7 @@ struct Rig
     MusicSource source;
     juce::AudioBuffer<float> buffer{ 2, blockSize };
     juce::MidiBuffer midi;
+    juce::Image scratch{ juce::Image::ARGB, 1000, 1000, true };
 };
 } // namespace
 
