@@ -58,6 +58,12 @@ inline double cornerCoeff (double hz, double sampleRate) noexcept
 
 inline double sanitised (double x) noexcept { return std::isfinite (x) ? x : 0.0; }
 
+// Above +120 dBFS a sample is not audio; detection reads it, and anything non-finite, as silence
+// so that one bad sample cannot overflow the mean squares and hold the dynamics down for seconds.
+constexpr double detectableLimit = 1e6;
+
+inline double detectable (double x) noexcept { return std::abs (x) <= detectableLimit ? x : 0.0; }
+
 inline double scanPoint (double hpL, double hpR, bool msMode, bool msLinked, bool focusSide) noexcept
 {
     if (!msMode)
@@ -225,9 +231,8 @@ DetectorReading processDetectorSample (DetectorState& state, const DetectorParam
                                        std::int32_t window, double inL, double inR, const float* lookL,
                                        const float* lookR, std::int64_t lookEnd, std::int64_t lookPos) noexcept
 {
-    // A non-finite sample would stick in every follower below; detection treats it as silence.
-    inL = sanitised (inL);
-    inR = sanitised (inR);
+    inL = detectable (inL);
+    inR = detectable (inR);
 
     const double a = coeffs.hpCoeff;
     state.hpL = a * (state.hpL + inL - state.xPrevL);

@@ -337,23 +337,29 @@ TEST_F (DynamicsTest, MotionAtOrBelowTheFloorRunsClean)
     }
 }
 
-TEST_F (DynamicsTest, NonFiniteInputPassesWithoutPoisoningTheState)
+TEST_F (DynamicsTest, BadInputPassesWithoutPoisoningTheState)
 {
-    for (std::size_t i = 0; i < 20000; ++i)
-        at (i);
+    const double bad[] = { std::nan (""), INFINITY, -INFINITY, 1e300, -1e300 };
+    DynamicsChainState clean;
 
-    const double nan = std::nan ("");
-    processDynamicsChainSample (state, params, fs, window, nan, INFINITY, ringL.data(), ringR.data(), 20000 + delay,
-                                20000, dt);
-
-    for (std::size_t i = 20001; i < 40000; ++i)
+    for (std::size_t i = 0; i < 60000; ++i)
     {
-        const auto r = at (i);
-        ASSERT_TRUE (std::isfinite (r.outL) && std::isfinite (r.dynamicsGainDb)) << "sample " << i;
-    }
+        const auto pos = std::int64_t (i);
+        const bool isBad = i >= 20000 && i < 20005;
+        const double l = isBad ? bad[i - 20000] : ringL[i];
+        const auto r = processDynamicsChainSample (state, params, fs, window, l, l, ringL.data(), ringR.data(),
+                                                   pos + delay + 1, pos, dt);
+        const auto c = processDynamicsChainSample (clean, params, fs, window, ringL[i], ringL[i], ringL.data(),
+                                                   ringR.data(), pos + delay + 1, pos, dt);
+        ASSERT_TRUE (std::isfinite (r.dynamicsGainDb)) << "sample " << i;
 
-    EXPECT_TRUE (std::isfinite (state.comp.envelopeDb));
-    EXPECT_TRUE (std::isfinite (state.rider.levelDb));
+        if (!isBad)
+            ASSERT_TRUE (std::isfinite (r.outL)) << "sample " << i;
+
+        // The bad samples read as a few samples of silence: a trace, not a lasting change.
+        if (i > 25000)
+            ASSERT_NEAR (r.dynamicsGainDb, c.dynamicsGainDb, 0.05) << "sample " << i;
+    }
 }
 
 // The compressor's steps written out plainly, to hold the optimised stage to.

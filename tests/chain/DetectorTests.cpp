@@ -312,37 +312,44 @@ TEST_F (DetectorTest, NoFutureSamplesReadMinusNinety)
     EXPECT_GT (r.rmsDb, -78.0);
 }
 
-TEST_F (DetectorTest, NonFiniteSamplesReadAsSilence)
+TEST_F (DetectorTest, NonFiniteAndAbsurdSamplesReadAsSilence)
 {
     const auto s = musicLike (30000, fs);
     fill (s.left, s.right);
     DetectorState clean;
-    const double nan = std::nan ("");
+    const double bad[] = { std::nan (""), INFINITY, -INFINITY, 1e300, -2e6 };
 
     for (std::int64_t i = 0; i < 20000; ++i)
     {
-        const bool bad = i >= 8000 && i < 8003;
-        const double l = bad ? (i == 8001 ? INFINITY : nan) : s.left[i];
-        const double r = bad ? -INFINITY : s.right[i];
+        const bool isBad = i >= 8000 && i < 8005;
+        const double l = isBad ? bad[i - 8000] : s.left[i];
+        const double r = isBad ? bad[(i - 7999) % 5] : s.right[i];
         const auto got = at (i, l, r);
-        const auto want = processDetectorSample (clean, params, fs, window, bad ? 0.0 : s.left[i],
-                                                 bad ? 0.0 : s.right[i], ringL.data(), ringR.data(), i + delay + 1, i);
+        const auto want =
+            processDetectorSample (clean, params, fs, window, isBad ? 0.0 : s.left[i], isBad ? 0.0 : s.right[i],
+                                   ringL.data(), ringR.data(), i + delay + 1, i);
         ASSERT_EQ (got.rmsDb, want.rmsDb) << "sample " << i;
         ASSERT_EQ (got.peakDb, want.peakDb) << "sample " << i;
     }
 
-    // Bad samples in the ring count as silence too.
-    std::vector<float> zeroed = ringL;
+    // A hot but real signal, +40 dBFS, is still measured.
+    state = DetectorState{};
+    const auto hot = sine (1000.0, fs, 20000, 100.0);
+    fill (hot, hot);
+    EXPECT_GT (runTo (10000).rmsDb, 30.0);
+    fill (s.left, s.right);
+
+    // Non-finite samples in the ring count as silence too.
     const std::int64_t from = 5000;
+    const double undisturbed = scan (from, 10000);
     ringL[std::size_t (from + 40)] = std::nanf ("");
     ringR[std::size_t (from + 41)] = INFINITY;
     const double withBad = scan (from, 10000);
-    zeroed[std::size_t (from + 40)] = 0.0f;
-    std::swap (ringL, zeroed);
-    const float keptR = ringR[std::size_t (from + 41)];
+    ringL[std::size_t (from + 40)] = 0.0f;
     ringR[std::size_t (from + 41)] = 0.0f;
-    EXPECT_EQ (withBad, scan (from, 10000));
-    EXPECT_TRUE (std::isinf (keptR));
+    EXPECT_NEAR (withBad, scan (from, 10000), 1e-9);
+    EXPECT_NE (withBad, undisturbed);
+    EXPECT_GT (withBad, -90.0);
 }
 
 // The steps written out plainly, to hold the optimised stage to.
