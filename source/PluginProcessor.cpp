@@ -12,6 +12,7 @@ constexpr double ringLookaheadMs = 72.0;
 constexpr int ringExtraSamples = 2048;
 constexpr int bypassLineSize = 32768; // > 20 ms at 4 x 384 kHz, a power of two for masking
 constexpr float silenceDb = -90.0f;
+constexpr float outputClamp = 1.02f;
 
 float levelDb (double x) noexcept
 {
@@ -265,6 +266,14 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
     }
 
     oversampling.processSamplesDown (hostBlock);
+
+    // The chain clamps the oversampled stream, but the down-sampling filter can ring past that on
+    // clipped material; the host must never receive more than the clamp. Bypass stays untouched.
+    if (! bypassed)
+    {
+        juce::FloatVectorOperations::clip (left, left, -outputClamp, outputClamp, numSamples);
+        juce::FloatVectorOperations::clip (right, right, -outputClamp, outputClamp, numSamples);
+    }
 }
 
 void OrvaneProcessor::publishMeters (const BlockAccumulators& acc) noexcept
