@@ -82,23 +82,24 @@ double processRecordingOutputMeter (ProcessorHarness& h, std::vector<float>& l, 
 
 TEST (ChainDrive, HotTransientMaterialNeverPassesTheClamp)
 {
-    const double rates[] = { 44100.0, 48000.0, 96000.0 };
-    for (const auto rate : rates)
+    const struct { double rate; float driveDb; } rows[] = { { 44100.0, 12.0f }, { 48000.0, 12.0f }, { 96000.0, 12.0f }, { 48000.0, 0.0f } };
+    for (const auto& row : rows)
     {
-        SCOPED_TRACE (rate);
+        const auto rate = row.rate;
+        SCOPED_TRACE (testing::Message() << rate << " Hz, drive " << row.driveDb);
         ProcessorHarness h (rate, 512);
-        h.set ("zav-lim-input-db", 12.0f);
+        h.set ("zav-lim-input-db", row.driveDb);
         std::vector<float> l ((size_t) (rate * 6.0)), r (l.size());
         drumMix (l, r, rate);
 
         const double worstMeterDb = processRecordingOutputMeter (h, l, r);
         EXPECT_LE (worstMeterDb, toDb (1.02) + 1e-4) << "oversampled output above the clamp";
-        EXPECT_LT (h.processor.meterLimiterGainDb.load(), -3.0f) << "12 dB of drive must be limited";
+        EXPECT_LT (h.processor.meterLimiterGainDb.load(), -0.5f * row.driveDb) << "drive must be limited";
 
         const auto skip = (size_t) h.processor.getLatencySamples() + (size_t) (rate * 0.5);
         const auto peaks = measurePeaks (l, r, skip, rate);
         // The hard ceiling is min (-0.1, ceiling) = -0.95 dBFS by default.
-        std::cout << "[ report   ] " << rate << " Hz, +12 dB into the default ceiling (hard ceiling -0.95 dBFS): "
+        std::cout << "[ report   ] " << rate << " Hz, +" << row.driveDb << " dB into the default ceiling (hard ceiling -0.95 dBFS): "
                   << "oversampled peak " << worstMeterDb << " dBFS, host sample peak " << toDb (peaks.sample)
                   << " dBFS, true peak " << toDb (peaks.truePeak) << " dBTP\n";
         // Reported, not bounded: the clamp acts on the oversampled stream, and what it flattens
