@@ -73,26 +73,45 @@ void CompressorScopeComponent::paint (juce::Graphics& g)
         envelope.lineTo (xs[(size_t) k], lower[(size_t) k]);
     envelope.closeSubPath();
 
+    const juce::Colour amber (0xffffb648);
     g.setColour (juce::Colour (0xff4f7f9e).withAlpha (0.55f));
     g.fillPath (envelope);
     g.setColour (juce::Colour (0xff8fd8ff).withAlpha (0.7f));
     g.strokePath (envelope, juce::PathStrokeType (1.0f));
 
-    const juce::Colour amber (0xffffb648);
+    // The tint is laid down one device-pixel column at a time, each column spanning the envelope at
+    // its centre in the colour of the gap it falls in. This matches per-gap fills to within a pixel
+    // and costs a fraction of a millisecond; 359 separate path fills cost several per frame.
+    std::array<float, historySize - 1> tintAlpha;
+    bool anyTint = false;
     for (int k = 0; k + 1 < historySize; ++k)
     {
         const double m = tintStrength (gr[(size_t) k], gr[(size_t) k + 1]);
-        if (m <= 0.0)
-            continue;
-        const auto a = (size_t) k, b = (size_t) k + 1;
-        juce::Path quad;
-        quad.startNewSubPath (xs[a], upper[a]);
-        quad.lineTo (xs[b], upper[b]);
-        quad.lineTo (xs[b], lower[b]);
-        quad.lineTo (xs[a], lower[a]);
-        quad.closeSubPath();
-        g.setColour (amber.withAlpha ((float) (0.15 + 0.55 * m)));
-        g.fillPath (quad);
+        tintAlpha[(size_t) k] = m > 0.0 ? (float) (0.15 + 0.55 * m) : 0.0f;
+        anyTint = anyTint || m > 0.0;
+    }
+
+    if (anyTint && innerW > 0.0f)
+    {
+        const float column = 1.0f / juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+        const float right = x0 + innerW;
+        const float gapsPerUnit = (float) (historySize - 1) / innerW;
+        for (float cx = x0; cx < right; cx += column)
+        {
+            const float width = juce::jmin (column, right - cx);
+            const float position = (cx + width * 0.5f - x0) * gapsPerUnit;
+            const int k = juce::jlimit (0, historySize - 2, (int) position);
+            const float alpha = tintAlpha[(size_t) k];
+            if (alpha <= 0.0f)
+                continue;
+            const float t = position - (float) k;
+            const float top = upper[(size_t) k] + (upper[(size_t) k + 1] - upper[(size_t) k]) * t;
+            const float bottom = lower[(size_t) k] + (lower[(size_t) k + 1] - lower[(size_t) k]) * t;
+            if (bottom <= top)
+                continue;
+            g.setColour (amber.withAlpha (alpha));
+            g.fillRect (juce::Rectangle<float> (cx, top, width, bottom - top));
+        }
     }
 
     const float captionH = juce::jmin (innerH, 12.0f);

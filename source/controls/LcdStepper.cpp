@@ -155,8 +155,7 @@ void LcdStepper::drawStepButton (juce::Graphics& g, juce::Rectangle<float> area,
     g.setColour (stepColour);
     g.drawRoundedRectangle (area, 4.0f, 1.0f);
     const float glyphHeight = wide ? 12.0f : juce::jmin (area.getHeight() * 0.42f, 16.0f);
-    g.setFont (mfd::monoFont (glyphHeight, true));
-    g.drawText (glyph, area, juce::Justification::centred, false);
+    mfd::drawGlyph (g, glyph, area, glyphHeight);
 }
 
 void LcdStepper::paint (juce::Graphics& g)

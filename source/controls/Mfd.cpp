@@ -77,6 +77,33 @@ juce::String middleDot()
     return juce::String::charToString (static_cast<juce::juce_wchar> (0x00b7));
 }
 
+void drawGlyph (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float fontHeight)
+{
+    const auto c = text.length() == 1 ? text[0] : 0;
+    const bool vertical = c == 0x25b2 || c == 0x25bc;
+    const bool horizontal = c == 0x25c0 || c == 0x25b6;
+    if (! vertical && ! horizontal)
+    {
+        g.setFont (monoFont (fontHeight, true));
+        g.drawText (text, area, juce::Justification::centred, false);
+        return;
+    }
+
+    // Proportions of a typical geometric-shapes glyph at this type size.
+    const float across = fontHeight * 0.58f, along = fontHeight * 0.5f;
+    const auto box = juce::Rectangle<float> (vertical ? across : along, vertical ? along : across).withCentre (area.getCentre());
+    juce::Path triangle;
+    if (c == 0x25b2)
+        triangle.addTriangle (box.getBottomLeft(), { box.getCentreX(), box.getY() }, box.getBottomRight());
+    else if (c == 0x25bc)
+        triangle.addTriangle (box.getTopLeft(), box.getTopRight(), { box.getCentreX(), box.getBottom() });
+    else if (c == 0x25c0)
+        triangle.addTriangle (box.getTopRight(), box.getBottomRight(), { box.getX(), box.getCentreY() });
+    else
+        triangle.addTriangle (box.getTopLeft(), box.getBottomLeft(), { box.getRight(), box.getCentreY() });
+    g.fillPath (triangle);
+}
+
 juce::String resolveFamily (const juce::String& preferred, const juce::String& fallback,
                             const juce::StringArray& installed)
 {

@@ -32,6 +32,11 @@ juce::Rectangle<float> outlineBounds (juce::Rectangle<float> bounds);
 // The middle dot used as a separator in captions.
 juce::String middleDot();
 
+// Draws `text` centred in `area` in bold monoFont of `fontHeight`; the arrow glyphs U+25B2, U+25BC,
+// U+25C0 and U+25B6 are drawn as filled triangles of the glyph's size instead, because the console
+// face has no geometric shapes and the framework substitutes no other face for single glyphs.
+void drawGlyph (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float fontHeight);
+
 // The family asked for when `preferred` is installed (case-insensitive match), else `fallback`.
 juce::String resolveFamily (const juce::String& preferred, const juce::String& fallback,
                             const juce::StringArray& installedFamilies);
