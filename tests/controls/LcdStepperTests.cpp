@@ -318,6 +318,25 @@ TEST_F (LcdStepperTest, StackedAndSideBySideGeometry)
     }
 }
 
+TEST_F (LcdStepperTest, ArrowGlyphsAreFilledShapes)
+{
+    // The console face has no geometric shapes; a missing-glyph box would leave the centre empty.
+    for (const bool wide : { false, true })
+    {
+        auto box = makeBox ("zav-rider-target-db");
+        box->wide = wide;
+        box->setSize (150, wide ? 78 : 200);
+        box->stepColour = juce::Colour (0xffff4fd8);
+        const auto image = paintToImage (*box);
+        for (const auto& r : { box->upRect, box->downRect })
+        {
+            const auto centre = r.getCentre().toInt();
+            EXPECT_TRUE (closeColour (image.getPixelAt (centre.x, centre.y), box->stepColour, 10))
+                << (wide ? "wide " : "stacked ") << r.toString();
+        }
+    }
+}
+
 TEST_F (LcdStepperTest, ManagedAndSelectedColours)
 {
     auto box = makeBox ("zav-rider-target-db");
