@@ -20,10 +20,29 @@ double dbToGain (double db) noexcept
     return std::exp (db * ln10Over20);
 }
 
+constexpr double minRate = 0.0000058, maxRate = 1.8;
+
 // Follower rate for a time in ms: the critically damped follower settles within about that time.
 double followerRate (double ms, double sampleRate) noexcept
 {
-    return std::clamp (5.8 / std::max (ms * sampleRate / 1000.0, 1.0), 0.0000058, 1.8);
+    return std::clamp (5.8 / std::max (ms * sampleRate / 1000.0, 1.0), minRate, maxRate);
+}
+
+struct Rate
+{
+    double rate, inverse;
+};
+
+// The rate and its reciprocal for one division.
+inline Rate followerRateAndInverse (double ms, double sampleRate) noexcept
+{
+    constexpr double inverseOf5p8 = 1.0 / 5.8;
+    const auto samples = std::max (ms * sampleRate / 1000.0, 1.0);
+    const auto rate = 5.8 / samples;
+    if (rate > minRate && rate < maxRate)
+        return { rate, samples * inverseOf5p8 };
+    const auto clamped = std::clamp (rate, minRate, maxRate);
+    return { clamped, 1.0 / clamped };
 }
 
 double onePoleMs (double ms, double sampleRate) noexcept
@@ -71,12 +90,14 @@ double holdPeak (AdvLimiterStageChannel& ch, double peakDb, std::int32_t holdSam
 }
 
 // Mass-spring-damper with damping ratio 1: smooth gain curves without overshoot.
-void followGain (AdvLimiterStageChannel& ch, double target, double attackRate, double releaseRate) noexcept
+void followGain (AdvLimiterStageChannel& ch, double target, Rate attack, Rate release) noexcept
 {
-    const auto rate = target < ch.gainDb ? attackRate : releaseRate;
+    const auto attacking = target < ch.gainDb;
+    const auto rate = attacking ? attack.rate : release.rate;
     if (ch.rate > 0.0 && ch.rate != rate)
-        ch.velocity *= rate / ch.rate;
+        ch.velocity *= rate * ch.rateInverse;
     ch.rate = rate;
+    ch.rateInverse = attacking ? attack.inverse : release.inverse;
 
     auto velocity = ch.velocity + (rate * rate * (target - ch.gainDb) - 2.0 * rate * ch.velocity);
     const auto gain = ch.gainDb + velocity;
@@ -92,21 +113,35 @@ inline void stageStep (AdvLimiterStageState& stage,
                        double inverseKnee,
                        double link,
                        double weightDb,
-                       double attackRate,
-                       double releaseRate,
+                       Rate attack,
+                       Rate release,
                        std::int32_t holdSamples,
                        double peakDbL,
                        double peakDbR) noexcept
 {
     const auto wL = holdPeak (stage.left, peakDbL, holdSamples) + weightDb;
     const auto wR = holdPeak (stage.right, peakDbR, holdSamples) + weightDb;
+
+    // Nothing to reduce and nothing moving: the followers would stay at 0 dB. Taking this
+    // (well predicted) branch keeps quiet passages off the long chain of follower arithmetic.
+    if (wL <= thresholdDb && wR <= thresholdDb && stage.left.gainDb == 0.0 && stage.right.gainDb == 0.0
+        && stage.left.velocity == 0.0 && stage.right.velocity == 0.0)
+    {
+        for (auto* ch : { &stage.left, &stage.right })
+        {
+            ch->rate = release.rate;
+            ch->rateInverse = release.inverse;
+        }
+        return;
+    }
+
     const auto rL = reductionDb (wL, thresholdDb, kneeDb, inverseKnee);
     const auto rR = reductionDb (wR, thresholdDb, kneeDb, inverseKnee);
     // The reduction falls monotonically with the level, so the louder channel's is the linked one.
     const auto rMax = wL >= wR ? rL : rR;
 
-    followGain (stage.left, link * rMax + (1.0 - link) * rL, attackRate, releaseRate);
-    followGain (stage.right, link * rMax + (1.0 - link) * rR, attackRate, releaseRate);
+    followGain (stage.left, link * rMax + (1.0 - link) * rL, attack, release);
+    followGain (stage.right, link * rMax + (1.0 - link) * rR, attack, release);
 }
 
 inline double pushWindow (LookaheadPeakQueue& queue, double* values, std::int32_t n, std::int32_t writeIndex, double value) noexcept
@@ -243,6 +278,11 @@ AdvLimiterCoeffs makeAdvLimiterCoeffs (const AdvLimiterParams& p, double fs) noe
     c.attack1 = followerRate (p.stage1AttackMs, fs);
     c.attack2 = followerRate (p.stage2AttackMs, fs);
     c.attack3 = followerRate (p.stage3AttackMs, fs);
+    c.attack1Inverse = 1.0 / c.attack1;
+    c.attack2Inverse = 1.0 / c.attack2;
+    c.attack3Inverse = 1.0 / c.attack3;
+    c.releaseAdaptScale = 1.0 / std::max (p.releaseAdaptRangeDb, 0.1);
+    c.severityScale = 1.0 / std::max (p.autoMakeupSeverityRangeDb, 0.1);
     c.holdSamples = roundHalfAway (std::clamp (p.detectorHoldMs, 0.0, maxHoldMs) * fs / 1000.0);
     c.lookaheadSamples = advLimiterLookaheadSamples (p.lookaheadMs, fs);
     c.inverseKnee = 1.0 / p.kneeDb;
@@ -270,8 +310,9 @@ void advLimiterStageStep (AdvLimiterStageState& stage,
                           double& left,
                           double& right) noexcept
 {
-    stageStep (stage, std::max (thresholdDb, minThresholdDb), kneeDb, 1.0 / kneeDb, link, levelDb (weight), attackRate,
-               releaseRate, holdSamples, levelDb (peakL), levelDb (peakR));
+    stageStep (stage, std::max (thresholdDb, minThresholdDb), kneeDb, 1.0 / kneeDb, link, levelDb (weight),
+               { attackRate, 1.0 / attackRate }, { releaseRate, 1.0 / releaseRate }, holdSamples, levelDb (peakL),
+               levelDb (peakR));
     left *= dbToGain (stage.left.gainDb);
     right *= dbToGain (stage.right.gainDb);
 }
@@ -332,9 +373,8 @@ void processAdvancedLimiterSample (AdvLimiterState& state,
     // Heavier limiting lengthens the release.
     auto mult = 1.0;
     if (p.releaseAdaptEnabled)
-        mult = 1.0 + std::clamp (-state.grDb / std::max (p.releaseAdaptRangeDb, 0.1), 0.0, 1.0)
-                         * (std::max (p.releaseAdaptMaxMult, 1.0) - 1.0);
-    const auto releaseRate = followerRate (mult * p.releaseMs, c.sampleRate);
+        mult = 1.0 + std::clamp (-state.grDb * c.releaseAdaptScale, 0.0, 1.0) * (std::max (p.releaseAdaptMaxMult, 1.0) - 1.0);
+    const auto release = followerRateAndInverse (mult * p.releaseMs, c.sampleRate);
 
     // Stage 1 sees the loudest of the coming samples, stages 2 and 3 the sample that leaves the
     // delay, after the stages before them.
@@ -366,14 +406,14 @@ void processAdvancedLimiterSample (AdvLimiterState& state,
     auto& s1 = state.stage1;
     auto& s2 = state.stage2;
     auto& s3 = state.stage3;
-    stageStep (s1, c.threshold1Db, p.kneeDb, c.inverseKnee, state.link, weightDb, c.attack1, releaseRate, c.holdSamples, peakDbL, peakDbR);
+    stageStep (s1, c.threshold1Db, p.kneeDb, c.inverseKnee, state.link, weightDb, { c.attack1, c.attack1Inverse }, release, c.holdSamples, peakDbL, peakDbR);
     // A stage's gain adds to the level in dB, exactly as scaling the sample would.
     outDbL = std::max (outDbL + s1.left.gainDb, advLimiterSilenceDb);
     outDbR = std::max (outDbR + s1.right.gainDb, advLimiterSilenceDb);
-    stageStep (s2, c.threshold2Db, p.kneeDb, c.inverseKnee, state.link, weightDb, c.attack2, releaseRate, c.holdSamples, outDbL, outDbR);
+    stageStep (s2, c.threshold2Db, p.kneeDb, c.inverseKnee, state.link, weightDb, { c.attack2, c.attack2Inverse }, release, c.holdSamples, outDbL, outDbR);
     outDbL = std::max (outDbL + s2.left.gainDb, advLimiterSilenceDb);
     outDbR = std::max (outDbR + s2.right.gainDb, advLimiterSilenceDb);
-    stageStep (s3, c.threshold3Db, p.kneeDb, c.inverseKnee, state.link, weightDb, c.attack3, releaseRate, c.holdSamples, outDbL, outDbR);
+    stageStep (s3, c.threshold3Db, p.kneeDb, c.inverseKnee, state.link, weightDb, { c.attack3, c.attack3Inverse }, release, c.holdSamples, outDbL, outDbR);
 
     const auto stagesL = s1.left.gainDb + s2.left.gainDb + s3.left.gainDb;
     const auto stagesR = s1.right.gainDb + s2.right.gainDb + s3.right.gainDb;
@@ -386,7 +426,7 @@ void processAdvancedLimiterSample (AdvLimiterState& state,
     if (p.autoMakeupEnabled)
     {
         // Restores part of the reduction, less of it the harder the limiter works.
-        const auto severity = std::max (-state.grDb / std::max (p.autoMakeupSeverityRangeDb, 0.1), 0.0);
+        const auto severity = std::max (-state.grDb * c.severityScale, 0.0);
         makeupTarget = std::clamp (-state.grDb * std::clamp (p.autoMakeupAmount, 0.0, 1.0)
                                        * (1.0 - std::min (severity, 1.0) * std::clamp (p.autoMakeupDerateAmount, 0.0, 1.0)),
                                    0.0, std::max (p.autoMakeupMaxDb, 0.0));

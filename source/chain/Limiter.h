@@ -16,6 +16,7 @@ struct AdvLimiterStageChannel
     double gainDb = 0.0;
     double velocity = 0.0; // dB per sample
     double rate = 0.0;     // follower rate of the previous sample
+    double rateInverse = 0.0; // 1 / rate, so a change of rate costs no division
     double heldPeak = advLimiterSilenceDb; // held detector peak, in dB
     std::int32_t holdRemaining = 0;
 };
@@ -74,6 +75,11 @@ struct AdvLimiterCoeffs
     double attack1 = 1.0;
     double attack2 = 1.0;
     double attack3 = 1.0;
+    double attack1Inverse = 1.0;
+    double attack2Inverse = 1.0;
+    double attack3Inverse = 1.0;
+    double releaseAdaptScale = 0.0;   // 1 / max (releaseAdaptRangeDb, 0.1)
+    double severityScale = 0.0;       // 1 / max (autoMakeupSeverityRangeDb, 0.1)
     std::int32_t holdSamples = 0;
     std::int32_t lookaheadSamples = 1;
     double inverseKnee = 0.25; // 1 / kneeDb
