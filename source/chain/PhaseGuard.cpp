@@ -11,6 +11,14 @@ double onePole (double seconds, double sampleRate) noexcept
 {
     return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
 }
+
+// The followers' rise/fall choice flips with every cycle of the audio: an indexed load costs less
+// than the branch predictor's misses.
+inline double pick (bool first, double a, double b) noexcept
+{
+    const double options[2] = { b, a };
+    return options[first ? 1 : 0];
+}
 } // namespace
 
 PhaseGuardCoeffs makePhaseGuardCoeffs (double sampleRate) noexcept
@@ -48,25 +56,24 @@ void processPhaseGuard (PhaseGuardState& state,
 
     const auto mid2 = mid * mid;
     const auto side2 = side * side;
-    state.midPower += (mid2 - state.midPower) * (mid2 > state.midPower ? coeffs.powerRise : coeffs.powerFall);
-    state.sidePower += (side2 - state.sidePower) * (side2 > state.sidePower ? coeffs.powerRise : coeffs.powerFall);
+    state.midPower += (mid2 - state.midPower) * pick (mid2 > state.midPower, coeffs.powerRise, coeffs.powerFall);
+    state.sidePower += (side2 - state.sidePower) * pick (side2 > state.sidePower, coeffs.powerRise, coeffs.powerFall);
 
     const auto midRms = std::sqrt (std::max (state.midPower, powerFloor));
     const auto sideRms = std::sqrt (std::max (state.sidePower, powerFloor));
 
     // 2LR / (L^2 + R^2) in mid/side terms: +1 identical, 0 side = mid, -1 opposite channels.
     const auto c = std::clamp ((state.midPower - state.sidePower) / std::max (state.midPower + state.sidePower, powerFloor), -1.0, 1.0);
-    const auto risk = std::clamp ((0.08 - c) / 0.58, 0.0, 1.0);
+    constexpr double riskSpan = 1.0 / 0.58; // from c = 0.08 down to c = -0.5
+    const auto risk = std::clamp ((0.08 - c) * riskSpan, 0.0, 1.0);
     const auto nearNull = sideRms > 1e-8 && midRms < sideOnlyRatio * sideRms;
 
     const auto allowed = std::min (std::max (0.9 - 0.38 * risk, nearNull ? 0.0 : 0.18), 0.94);
     const auto limit = midRms * allowed;
-    auto g = sideRms > limit ? limit / std::max (sideRms, 1e-9) : 1.0;
-    g = std::clamp (g, 0.04, 1.0);
-    if (nearNull)
-        g = 0.0;
+    // At or below the limit the quotient is 1 or more, which the clamp turns into 1.
+    const auto g = nearNull ? 0.0 : std::clamp (limit / std::max (sideRms, 1e-9), 0.04, 1.0);
 
-    state.sideGain += (g - state.sideGain) * (g < state.sideGain ? coeffs.gainFall : coeffs.gainRise);
+    state.sideGain += (g - state.sideGain) * pick (g < state.sideGain, coeffs.gainFall, coeffs.gainRise);
     side *= 1.0 + (state.sideGain - 1.0) * std::min (state.active, 1.0);
 
     if (nearNull && state.sideGain < closedGain)
