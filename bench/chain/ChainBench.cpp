@@ -22,8 +22,7 @@ struct Material
     std::vector<double> left, right;
     std::vector<float> ringL, ringR;
 
-    explicit Material (std::size_t n)
-        : left (n), right (n)
+    explicit Material (std::size_t n) : left (n), right (n)
     {
         constexpr double pi = 3.141592653589793;
         std::uint32_t seed = 7;
@@ -37,12 +36,14 @@ struct Material
         {
             const auto t = double (i) / fs;
             const auto beat = std::fmod (t, 0.5);
-            const auto kick = std::exp (-beat * 30.0) * std::sin (2.0 * pi * (50.0 + 80.0 * std::exp (-beat * 40.0)) * beat);
+            const auto kick =
+                std::exp (-beat * 30.0) * std::sin (2.0 * pi * (50.0 + 80.0 * std::exp (-beat * 40.0)) * beat);
             const auto chord = 0.2 * (std::sin (2.0 * pi * 440.0 * t) + std::sin (2.0 * pi * 554.4 * t + 0.3));
             const auto n1 = noise();
             hat += (n1 - hat) * 0.6;
             const auto hats = (n1 - hat) * 0.4 * std::exp (-std::fmod (t, 0.125) * 60.0);
-            const auto mono = 0.7 * (0.6 + 0.4 * std::sin (2.0 * pi * 0.7 * t)) * (kick + 0.5 * std::sin (2.0 * pi * 55.0 * t) + chord);
+            const auto mono = 0.7 * (0.6 + 0.4 * std::sin (2.0 * pi * 0.7 * t)) *
+                              (kick + 0.5 * std::sin (2.0 * pi * 55.0 * t) + chord);
             left[i] = mono + 0.7 * hats;
             right[i] = 0.9 * mono - 0.4 * hats;
         }
@@ -53,7 +54,7 @@ struct Material
 
 const Material& material()
 {
-    static const Material m { std::size_t (fs) }; // one second
+    static const Material m{ std::size_t (fs) }; // one second
     return m;
 }
 

@@ -10,22 +10,20 @@ namespace
 constexpr double sqrtHalf = 0.7071067811865476;
 constexpr double outputClamp = 1.02;
 
-template <typename... Values>
-bool allFinite (Values... values) noexcept
-{
-    return (std::isfinite (values) && ...);
-}
+template <typename... Values> bool allFinite (Values... values) noexcept { return (std::isfinite (values) && ...); }
 
 bool isFinite (const PreampChannelState& s) noexcept { return allFinite (s.dcIn, s.dcOut, s.enable, s.mix); }
 
 bool isFinite (const EqChannelState& s) noexcept
 {
-    return allFinite (s.hpfS1, s.hpfS2, s.lowS1, s.lowS2, s.midS1, s.midS2, s.highS1, s.highS2, s.topS1, s.topS2, s.enable);
+    return allFinite (s.hpfS1, s.hpfS2, s.lowS1, s.lowS2, s.midS1, s.midS2, s.highS1, s.highS2, s.topS1, s.topS2,
+                      s.enable);
 }
 
 bool isFinite (const EqCoeffSmoother& s) noexcept
 {
-    return allFinite (s.hpfHz, s.lowGainDb, s.lowFreqHz, s.midGainDb, s.midFreqHz, s.midQ, s.highGainDb, s.highFreqHz, s.driveDb);
+    return allFinite (s.hpfHz, s.lowGainDb, s.lowFreqHz, s.midGainDb, s.midFreqHz, s.midQ, s.highGainDb, s.highFreqHz,
+                      s.driveDb);
 }
 
 bool isFinite (const DetectorState& s) noexcept
@@ -38,19 +36,19 @@ bool isFinite (const RiderState& s) noexcept { return allFinite (s.levelDb, s.ga
 
 bool isFinite (const CompDynamicsState& s) noexcept
 {
-    return allFinite (s.envelopeDb, s.gainDb, s.load, s.tubeBias, s.programMemory, s.grMemory, s.colourDb, s.crest, s.releaseMs);
+    return allFinite (s.envelopeDb, s.gainDb, s.load, s.tubeBias, s.programMemory, s.grMemory, s.colourDb, s.crest,
+                      s.releaseMs);
 }
 
 bool isFinite (const TubeCharacterState& s) noexcept { return allFinite (s.powerL, s.powerR, s.lowL, s.lowR); }
 
 bool isFinite (const PhaseGuardState& s) noexcept { return allFinite (s.sideGain, s.midPower, s.sidePower, s.active); }
 
-template <typename Record>
-bool restore (Record& record) noexcept
+template <typename Record> bool restore (Record& record) noexcept
 {
     if (isFinite (record))
         return false;
-    record = Record {};
+    record = Record{};
     return true;
 }
 
@@ -63,21 +61,12 @@ bool restore (ChainChannelState& channel) noexcept
 }
 
 // NaN has no place in the clamp's order; silence is the bounded answer.
-double clampOutput (double x) noexcept
-{
-    return x == x ? std::clamp (x, -outputClamp, outputClamp) : 0.0;
-}
+double clampOutput (double x) noexcept { return x == x ? std::clamp (x, -outputClamp, outputClamp) : 0.0; }
 } // namespace
 
-void ChainState::reset()
-{
-    *this = ChainState {};
-}
+void ChainState::reset() { *this = ChainState{}; }
 
-void ChainState::reserve (double maxSampleRate)
-{
-    reserveAdvLimiterLookahead (limiter, maxSampleRate);
-}
+void ChainState::reserve (double maxSampleRate) { reserveAdvLimiterLookahead (limiter, maxSampleRate); }
 
 bool restoreFiniteChainState (ChainState& state) noexcept
 {
@@ -88,7 +77,7 @@ bool restoreFiniteChainState (ChainState& state) noexcept
     restored = restore (state.dynamics.comp) || restored;
     restored = restore (state.tube) || restored;
     restored = restore (state.phaseGuard) || restored;
-    if (! advLimiterStateIsFinite (state.limiter))
+    if (!advLimiterStateIsFinite (state.limiter))
     {
         clearAdvLimiterState (state.limiter);
         restored = true;
@@ -108,7 +97,8 @@ ChainBlockCoeffs makeChainBlockCoeffs (ChainState& state, const ChainParams& par
     c.eqLeft = prepareEqCoefficients (state.left.eqSmoother, params.eq, fs);
     c.eqRight = prepareEqCoefficients (state.right.eqSmoother, params.eq, fs);
     c.phaseGuard = makePhaseGuardCoeffs (fs);
-    const auto windowMs = std::clamp (minDetectorMs + 0.035 * params.dynamics.rider.averageMs, minDetectorMs, maxDetectorMs);
+    const auto windowMs =
+        std::clamp (minDetectorMs + 0.035 * params.dynamics.rider.averageMs, minDetectorMs, maxDetectorMs);
     c.detectorWindow = static_cast<std::int32_t> (fs * windowMs / 1000.0);
 
     c.sampleRate = fs;
@@ -120,16 +110,9 @@ ChainBlockCoeffs makeChainBlockCoeffs (ChainState& state, const ChainParams& par
     return c;
 }
 
-ChainSampleResult processChainSample (ChainState& state,
-                                      const ChainParams& params,
-                                      const ChainBlockCoeffs& coeffs,
-                                      double /*sampleRate: in coeffs*/,
-                                      double /*msPerSample: in coeffs*/,
-                                      double inL,
-                                      double inR,
-                                      const float* lookL,
-                                      const float* lookR,
-                                      std::int64_t lookEnd,
+ChainSampleResult processChainSample (ChainState& state, const ChainParams& params, const ChainBlockCoeffs& coeffs,
+                                      double /*sampleRate: in coeffs*/, double /*msPerSample: in coeffs*/, double inL,
+                                      double inR, const float* lookL, const float* lookR, std::int64_t lookEnd,
                                       std::int64_t lookPos) noexcept
 {
     constexpr double tubeDnaOff = 0.0001;
@@ -148,9 +131,9 @@ ChainSampleResult processChainSample (ChainState& state,
         r = processEqSample (r, state.right.eq, params.eq, coeffs.eqRight, coeffs.eqSmoothing);
     };
 
-    if (! params.preampPostComp)
+    if (!params.preampPostComp)
         preamp();
-    if (! params.eqPostComp)
+    if (!params.eqPostComp)
         eq();
 
     const auto dyn = processDynamicsChainSample (state.dynamics, params.dynamics, coeffs.dynamics,
@@ -177,7 +160,8 @@ ChainSampleResult processChainSample (ChainState& state,
     // Compressor reduction can push the limiter harder.
     auto inputGain = coeffs.limiter.inputGain;
     if (params.limiter.compLinkAmount > 0.0)
-        inputGain = advLimiterInputGain (params.limiter.inputDb + params.limiter.compLinkAmount * std::max (-comp.gainDb, 0.0));
+        inputGain =
+            advLimiterInputGain (params.limiter.inputDb + params.limiter.compLinkAmount * std::max (-comp.gainDb, 0.0));
     processAdvancedLimiterSample (state.limiter, params.limiter, coeffs.limiter, inputGain, l, r);
 
     return { clampOutput (l), clampOutput (r), dyn.riderGainDb, dyn.compGainDb, dyn.makeupDb, dyn.dynamicsGainDb };

@@ -78,15 +78,7 @@ ChainBlockCoeffs makeChainBlockCoeffs (ChainState& state, const ChainParams& par
 // One oversampled pair through the whole chain. sampleRate and msPerSample must be those the
 // coefficients were built for. lookL/lookR are the lookahead ring, valid from lookPos (the pair
 // itself) up to lookEnd.
-ChainSampleResult processChainSample (ChainState& state,
-                                      const ChainParams& params,
-                                      const ChainBlockCoeffs& coeffs,
-                                      double sampleRate,
-                                      double msPerSample,
-                                      double inL,
-                                      double inR,
-                                      const float* lookL,
-                                      const float* lookR,
-                                      std::int64_t lookEnd,
-                                      std::int64_t lookPos) noexcept;
+ChainSampleResult processChainSample (ChainState& state, const ChainParams& params, const ChainBlockCoeffs& coeffs,
+                                      double sampleRate, double msPerSample, double inL, double inR, const float* lookL,
+                                      const float* lookR, std::int64_t lookEnd, std::int64_t lookPos) noexcept;
 } // namespace zav::orvane

@@ -12,13 +12,10 @@ constexpr double maxLookaheadMs = 20.0;
 constexpr double maxHoldMs = 20.0;
 constexpr double maxDriveDb = 12.0;
 constexpr double ln10Over20 = 0.11512925464970229; // 10^(dB / 20) = exp (dB x this)
-constexpr double dbPerNeper = 8.685889638065037;    // 20 log10 (x) = ln (x) x this
-constexpr double minThresholdDb = -240.0;           // 20 log10 (1e-12)
+constexpr double dbPerNeper = 8.685889638065037;   // 20 log10 (x) = ln (x) x this
+constexpr double minThresholdDb = -240.0;          // 20 log10 (1e-12)
 
-double dbToGain (double db) noexcept
-{
-    return std::exp (db * ln10Over20);
-}
+double dbToGain (double db) noexcept { return std::exp (db * ln10Over20); }
 
 constexpr double minRate = 0.0000058, maxRate = 1.8;
 
@@ -50,10 +47,7 @@ double onePoleMs (double ms, double sampleRate) noexcept
     return 1.0 - std::exp (-1.0 / std::max (ms * sampleRate / 1000.0, 1.0));
 }
 
-std::int32_t roundHalfAway (double x) noexcept
-{
-    return static_cast<std::int32_t> (std::round (x));
-}
+std::int32_t roundHalfAway (double x) noexcept { return static_cast<std::int32_t> (std::round (x)); }
 
 void resizeLookahead (AdvLimiterState& state, std::int32_t length)
 {
@@ -83,7 +77,7 @@ double reductionDb (double weightedDb, double thresholdDb, double kneeDb, double
 double holdPeak (AdvLimiterStageChannel& ch, double peakDb, std::int32_t holdSamples) noexcept
 {
     const auto rising = peakDb >= ch.heldPeak;
-    const auto holding = ! rising && ch.holdRemaining >= 1;
+    const auto holding = !rising && ch.holdRemaining >= 1;
     ch.holdRemaining = rising ? holdSamples : ch.holdRemaining - (holding ? 1 : 0);
     ch.heldPeak = holding ? ch.heldPeak : peakDb;
     return ch.heldPeak;
@@ -107,16 +101,8 @@ void followGain (AdvLimiterStageChannel& ch, double target, Rate attack, Rate re
 }
 
 // One stage on peak levels in dB; returns nothing but the stage's new gains.
-inline void stageStep (AdvLimiterStageState& stage,
-                       double thresholdDb,
-                       double kneeDb,
-                       double inverseKnee,
-                       double link,
-                       double weightDb,
-                       Rate attack,
-                       Rate release,
-                       std::int32_t holdSamples,
-                       double peakDbL,
+inline void stageStep (AdvLimiterStageState& stage, double thresholdDb, double kneeDb, double inverseKnee, double link,
+                       double weightDb, Rate attack, Rate release, std::int32_t holdSamples, double peakDbL,
                        double peakDbR) noexcept
 {
     const auto wL = holdPeak (stage.left, peakDbL, holdSamples) + weightDb;
@@ -124,8 +110,8 @@ inline void stageStep (AdvLimiterStageState& stage,
 
     // Nothing to reduce and nothing moving: the followers would stay at 0 dB. Taking this
     // (well predicted) branch keeps quiet passages off the long chain of follower arithmetic.
-    if (wL <= thresholdDb && wR <= thresholdDb && stage.left.gainDb == 0.0 && stage.right.gainDb == 0.0
-        && stage.left.velocity == 0.0 && stage.right.velocity == 0.0)
+    if (wL <= thresholdDb && wR <= thresholdDb && stage.left.gainDb == 0.0 && stage.right.gainDb == 0.0 &&
+        stage.left.velocity == 0.0 && stage.right.velocity == 0.0)
     {
         for (auto* ch : { &stage.left, &stage.right })
         {
@@ -144,7 +130,8 @@ inline void stageStep (AdvLimiterStageState& stage,
     followGain (stage.right, link * rMax + (1.0 - link) * rR, attack, release);
 }
 
-inline double pushWindow (LookaheadPeakQueue& queue, double* values, std::int32_t n, std::int32_t writeIndex, double value) noexcept
+inline double pushWindow (LookaheadPeakQueue& queue, double* values, std::int32_t n, std::int32_t writeIndex,
+                          double value) noexcept
 {
     auto* slots = queue.slots.data();
 
@@ -163,7 +150,7 @@ inline double pushWindow (LookaheadPeakQueue& queue, double* values, std::int32_
         auto back = queue.head + queue.count - 1;
         if (back >= n)
             back -= n;
-        if (! (values[slots[back]] <= value))
+        if (!(values[slots[back]] <= value))
             break;
         --queue.count;
     }
@@ -186,8 +173,8 @@ inline double levelDb (double x) noexcept
 
 bool channelIsFinite (const AdvLimiterStageChannel& ch) noexcept
 {
-    return std::isfinite (ch.gainDb) && std::isfinite (ch.velocity) && std::isfinite (ch.rate)
-           && std::isfinite (ch.heldPeak);
+    return std::isfinite (ch.gainDb) && std::isfinite (ch.velocity) && std::isfinite (ch.rate) &&
+           std::isfinite (ch.heldPeak);
 }
 
 bool stageIsFinite (const AdvLimiterStageState& s) noexcept
@@ -196,10 +183,7 @@ bool stageIsFinite (const AdvLimiterStageState& s) noexcept
 }
 } // namespace
 
-double advLimiterLevelDb (double x) noexcept
-{
-    return levelDb (x);
-}
+double advLimiterLevelDb (double x) noexcept { return levelDb (x); }
 
 std::int32_t maxAdvLimiterLookahead (double sampleRate) noexcept
 {
@@ -211,11 +195,11 @@ std::int32_t advLimiterLookaheadSamples (double lookaheadMs, double sampleRate) 
     return std::max (roundHalfAway (std::clamp (lookaheadMs, 0.0, maxLookaheadMs) * sampleRate / 1000.0), 1);
 }
 
-double pushLookaheadPeak (LookaheadPeakQueue& queue, std::vector<double>& line, std::int32_t writeIndex, double value) noexcept
+double pushLookaheadPeak (LookaheadPeakQueue& queue, std::vector<double>& line, std::int32_t writeIndex,
+                          double value) noexcept
 {
     return pushWindow (queue, line.data(), static_cast<std::int32_t> (line.size()), writeIndex, value);
 }
-
 
 void reserveAdvLimiterLookahead (AdvLimiterState& state, double sampleRate)
 {
@@ -235,7 +219,7 @@ void clearAdvLimiterState (AdvLimiterState& state) noexcept
     auto slotsL = std::move (state.peakL.slots);
     auto slotsR = std::move (state.peakR.slots);
 
-    state = AdvLimiterState {};
+    state = AdvLimiterState{};
 
     // Same length, silent, nothing filled: exactly what a fresh resize would leave.
     std::fill (delayL.begin(), delayL.end(), 0.0);
@@ -253,11 +237,11 @@ void clearAdvLimiterState (AdvLimiterState& state) noexcept
 bool advLimiterStateIsFinite (const AdvLimiterState& s) noexcept
 {
     // The delay lines need no scan: a non-finite input always reaches linkMidPower too.
-    return stageIsFinite (s.stage1) && stageIsFinite (s.stage2) && stageIsFinite (s.stage3)
-           && std::isfinite (s.linkMidPower) && std::isfinite (s.linkSidePower) && std::isfinite (s.link)
-           && std::isfinite (s.ceilingGain) && std::isfinite (s.grDb) && std::isfinite (s.makeupDb)
-           && std::isfinite (s.lowBand) && std::isfinite (s.lowPower) && std::isfinite (s.fullPower)
-           && std::isfinite (s.weight) && std::isfinite (s.prevL) && std::isfinite (s.prevR);
+    return stageIsFinite (s.stage1) && stageIsFinite (s.stage2) && stageIsFinite (s.stage3) &&
+           std::isfinite (s.linkMidPower) && std::isfinite (s.linkSidePower) && std::isfinite (s.link) &&
+           std::isfinite (s.ceilingGain) && std::isfinite (s.grDb) && std::isfinite (s.makeupDb) &&
+           std::isfinite (s.lowBand) && std::isfinite (s.lowPower) && std::isfinite (s.fullPower) &&
+           std::isfinite (s.weight) && std::isfinite (s.prevL) && std::isfinite (s.prevR);
 }
 
 double advLimiterInputGain (double inputDb) noexcept
@@ -297,18 +281,9 @@ AdvLimiterCoeffs makeAdvLimiterCoeffs (const AdvLimiterParams& p, double fs) noe
     return c;
 }
 
-void advLimiterStageStep (AdvLimiterStageState& stage,
-                          double thresholdDb,
-                          double kneeDb,
-                          double link,
-                          double weight,
-                          double attackRate,
-                          double releaseRate,
-                          std::int32_t holdSamples,
-                          double peakL,
-                          double peakR,
-                          double& left,
-                          double& right) noexcept
+void advLimiterStageStep (AdvLimiterStageState& stage, double thresholdDb, double kneeDb, double link, double weight,
+                          double attackRate, double releaseRate, std::int32_t holdSamples, double peakL, double peakR,
+                          double& left, double& right) noexcept
 {
     stageStep (stage, std::max (thresholdDb, minThresholdDb), kneeDb, 1.0 / kneeDb, link, levelDb (weight),
                { attackRate, 1.0 / attackRate }, { releaseRate, 1.0 / releaseRate }, holdSamples, levelDb (peakL),
@@ -317,22 +292,15 @@ void advLimiterStageStep (AdvLimiterStageState& stage,
     right *= dbToGain (stage.right.gainDb);
 }
 
-void processAdvancedLimiterSample (AdvLimiterState& state,
-                                   const AdvLimiterParams& params,
-                                   double sampleRate,
-                                   double& left,
-                                   double& right) noexcept
+void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParams& params, double sampleRate,
+                                   double& left, double& right) noexcept
 {
     const auto coeffs = makeAdvLimiterCoeffs (params, sampleRate);
     processAdvancedLimiterSample (state, params, coeffs, coeffs.inputGain, left, right);
 }
 
-void processAdvancedLimiterSample (AdvLimiterState& state,
-                                   const AdvLimiterParams& p,
-                                   const AdvLimiterCoeffs& c,
-                                   double inputGain,
-                                   double& left,
-                                   double& right) noexcept
+void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParams& p, const AdvLimiterCoeffs& c,
+                                   double inputGain, double& left, double& right) noexcept
 {
     constexpr double powerFloor = 1e-12;
 
@@ -349,8 +317,8 @@ void processAdvancedLimiterSample (AdvLimiterState& state,
     auto linkTarget = 1.0;
     if (p.linkAdaptive)
     {
-        const auto corr = std::clamp ((state.linkMidPower - state.linkSidePower)
-                                          / std::max (state.linkMidPower + state.linkSidePower, powerFloor),
+        const auto corr = std::clamp ((state.linkMidPower - state.linkSidePower) /
+                                          std::max (state.linkMidPower + state.linkSidePower, powerFloor),
                                       -1.0, 1.0);
         linkTarget = (corr + 1.0) / 2.0;
     }
@@ -373,7 +341,8 @@ void processAdvancedLimiterSample (AdvLimiterState& state,
     // Heavier limiting lengthens the release.
     auto mult = 1.0;
     if (p.releaseAdaptEnabled)
-        mult = 1.0 + std::clamp (-state.grDb * c.releaseAdaptScale, 0.0, 1.0) * (std::max (p.releaseAdaptMaxMult, 1.0) - 1.0);
+        mult = 1.0 +
+               std::clamp (-state.grDb * c.releaseAdaptScale, 0.0, 1.0) * (std::max (p.releaseAdaptMaxMult, 1.0) - 1.0);
     const auto release = followerRateAndInverse (mult * p.releaseMs, c.sampleRate);
 
     // Stage 1 sees the loudest of the coming samples, stages 2 and 3 the sample that leaves the
@@ -406,14 +375,17 @@ void processAdvancedLimiterSample (AdvLimiterState& state,
     auto& s1 = state.stage1;
     auto& s2 = state.stage2;
     auto& s3 = state.stage3;
-    stageStep (s1, c.threshold1Db, p.kneeDb, c.inverseKnee, state.link, weightDb, { c.attack1, c.attack1Inverse }, release, c.holdSamples, peakDbL, peakDbR);
+    stageStep (s1, c.threshold1Db, p.kneeDb, c.inverseKnee, state.link, weightDb, { c.attack1, c.attack1Inverse },
+               release, c.holdSamples, peakDbL, peakDbR);
     // A stage's gain adds to the level in dB, exactly as scaling the sample would.
     outDbL = std::max (outDbL + s1.left.gainDb, advLimiterSilenceDb);
     outDbR = std::max (outDbR + s1.right.gainDb, advLimiterSilenceDb);
-    stageStep (s2, c.threshold2Db, p.kneeDb, c.inverseKnee, state.link, weightDb, { c.attack2, c.attack2Inverse }, release, c.holdSamples, outDbL, outDbR);
+    stageStep (s2, c.threshold2Db, p.kneeDb, c.inverseKnee, state.link, weightDb, { c.attack2, c.attack2Inverse },
+               release, c.holdSamples, outDbL, outDbR);
     outDbL = std::max (outDbL + s2.left.gainDb, advLimiterSilenceDb);
     outDbR = std::max (outDbR + s2.right.gainDb, advLimiterSilenceDb);
-    stageStep (s3, c.threshold3Db, p.kneeDb, c.inverseKnee, state.link, weightDb, { c.attack3, c.attack3Inverse }, release, c.holdSamples, outDbL, outDbR);
+    stageStep (s3, c.threshold3Db, p.kneeDb, c.inverseKnee, state.link, weightDb, { c.attack3, c.attack3Inverse },
+               release, c.holdSamples, outDbL, outDbR);
 
     const auto stagesL = s1.left.gainDb + s2.left.gainDb + s3.left.gainDb;
     const auto stagesR = s1.right.gainDb + s2.right.gainDb + s3.right.gainDb;
@@ -427,9 +399,10 @@ void processAdvancedLimiterSample (AdvLimiterState& state,
     {
         // Restores part of the reduction, less of it the harder the limiter works.
         const auto severity = std::max (-state.grDb * c.severityScale, 0.0);
-        makeupTarget = std::clamp (-state.grDb * std::clamp (p.autoMakeupAmount, 0.0, 1.0)
-                                       * (1.0 - std::min (severity, 1.0) * std::clamp (p.autoMakeupDerateAmount, 0.0, 1.0)),
-                                   0.0, std::max (p.autoMakeupMaxDb, 0.0));
+        makeupTarget =
+            std::clamp (-state.grDb * std::clamp (p.autoMakeupAmount, 0.0, 1.0) *
+                            (1.0 - std::min (severity, 1.0) * std::clamp (p.autoMakeupDerateAmount, 0.0, 1.0)),
+                        0.0, std::max (p.autoMakeupMaxDb, 0.0));
     }
     state.makeupDb += (makeupTarget - state.makeupDb) * (makeupTarget < state.makeupDb ? c.cDuck : c.cTime);
 

@@ -14,9 +14,9 @@ constexpr double advLimiterSilenceDb = -8000.0;
 struct AdvLimiterStageChannel
 {
     double gainDb = 0.0;
-    double velocity = 0.0; // dB per sample
-    double rate = 0.0;     // follower rate of the previous sample
-    double rateInverse = 0.0; // 1 / rate, so a change of rate costs no division
+    double velocity = 0.0;                 // dB per sample
+    double rate = 0.0;                     // follower rate of the previous sample
+    double rateInverse = 0.0;              // 1 / rate, so a change of rate costs no division
     double heldPeak = advLimiterSilenceDb; // held detector peak, in dB
     std::int32_t holdRemaining = 0;
 };
@@ -78,8 +78,8 @@ struct AdvLimiterCoeffs
     double attack1Inverse = 1.0;
     double attack2Inverse = 1.0;
     double attack3Inverse = 1.0;
-    double releaseAdaptScale = 0.0;   // 1 / max (releaseAdaptRangeDb, 0.1)
-    double severityScale = 0.0;       // 1 / max (autoMakeupSeverityRangeDb, 0.1)
+    double releaseAdaptScale = 0.0; // 1 / max (releaseAdaptRangeDb, 0.1)
+    double severityScale = 0.0;     // 1 / max (autoMakeupSeverityRangeDb, 0.1)
     std::int32_t holdSamples = 0;
     std::int32_t lookaheadSamples = 1;
     double inverseKnee = 0.25; // 1 / kneeDb
@@ -101,7 +101,8 @@ std::int32_t advLimiterLookaheadSamples (double lookaheadMs, double sampleRate) 
 
 // Writes value at slot writeIndex of a line (the slot's old value leaving the window) and returns
 // the largest value among the line's valid entries, the new one included.
-double pushLookaheadPeak (LookaheadPeakQueue& queue, std::vector<double>& line, std::int32_t writeIndex, double value) noexcept;
+double pushLookaheadPeak (LookaheadPeakQueue& queue, std::vector<double>& line, std::int32_t writeIndex,
+                          double value) noexcept;
 
 // 20 log10 |x|, with 0 (or anything below the smallest double) at advLimiterSilenceDb.
 double advLimiterLevelDb (double x) noexcept;
@@ -122,32 +123,17 @@ AdvLimiterCoeffs makeAdvLimiterCoeffs (const AdvLimiterParams& params, double sa
 
 // One limiter stage: held, weighted and linked peak detection against thresholdDb, then a
 // critically damped gain follower per channel; scales left and right.
-void advLimiterStageStep (AdvLimiterStageState& stage,
-                          double thresholdDb,
-                          double kneeDb,
-                          double link,
-                          double weight,
-                          double attackRate,
-                          double releaseRate,
-                          std::int32_t holdSamples,
-                          double peakL,
-                          double peakR,
-                          double& left,
-                          double& right) noexcept;
+void advLimiterStageStep (AdvLimiterStageState& stage, double thresholdDb, double kneeDb, double link, double weight,
+                          double attackRate, double releaseRate, std::int32_t holdSamples, double peakL, double peakR,
+                          double& left, double& right) noexcept;
 
 // Drive, lookahead, three stages, auto make-up and the hard ceiling, one sample pair in place.
-void processAdvancedLimiterSample (AdvLimiterState& state,
-                                   const AdvLimiterParams& params,
-                                   double sampleRate,
-                                   double& left,
-                                   double& right) noexcept;
+void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParams& params, double sampleRate,
+                                   double& left, double& right) noexcept;
 
 // Same result with the per-block constants precomputed; inputGain replaces coeffs.inputGain so
 // a caller can raise the drive per sample.
-void processAdvancedLimiterSample (AdvLimiterState& state,
-                                   const AdvLimiterParams& params,
-                                   const AdvLimiterCoeffs& coeffs,
-                                   double inputGain,
-                                   double& left,
+void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParams& params,
+                                   const AdvLimiterCoeffs& coeffs, double inputGain, double& left,
                                    double& right) noexcept;
 } // namespace zav::orvane

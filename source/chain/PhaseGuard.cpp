@@ -7,10 +7,7 @@ namespace zav::orvane
 {
 namespace
 {
-double onePole (double seconds, double sampleRate) noexcept
-{
-    return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
-}
+double onePole (double seconds, double sampleRate) noexcept { return 1.0 - std::exp (-1.0 / (seconds * sampleRate)); }
 
 // The followers' rise/fall choice flips with every cycle of the audio: an indexed load costs less
 // than the branch predictor's misses.
@@ -33,11 +30,8 @@ PhaseGuardCoeffs makePhaseGuardCoeffs (double sampleRate) noexcept
     return c;
 }
 
-void processPhaseGuard (PhaseGuardState& state,
-                        const PhaseGuardParams& params,
-                        const PhaseGuardCoeffs& coeffs,
-                        double mid,
-                        double& side) noexcept
+void processPhaseGuard (PhaseGuardState& state, const PhaseGuardParams& params, const PhaseGuardCoeffs& coeffs,
+                        double mid, double& side) noexcept
 {
     constexpr double powerFloor = 1e-12;
     constexpr double inactive = 0.0001;
@@ -63,7 +57,8 @@ void processPhaseGuard (PhaseGuardState& state,
     const auto sideRms = std::sqrt (std::max (state.sidePower, powerFloor));
 
     // 2LR / (L^2 + R^2) in mid/side terms: +1 identical, 0 side = mid, -1 opposite channels.
-    const auto c = std::clamp ((state.midPower - state.sidePower) / std::max (state.midPower + state.sidePower, powerFloor), -1.0, 1.0);
+    const auto c = std::clamp (
+        (state.midPower - state.sidePower) / std::max (state.midPower + state.sidePower, powerFloor), -1.0, 1.0);
     constexpr double riskSpan = 1.0 / 0.58; // from c = 0.08 down to c = -0.5
     const auto risk = std::clamp ((0.08 - c) * riskSpan, 0.0, 1.0);
     const auto nearNull = sideRms > 1e-8 && midRms < sideOnlyRatio * sideRms;

@@ -26,9 +26,6 @@ struct PhaseGuardState
 PhaseGuardCoeffs makePhaseGuardCoeffs (double sampleRate) noexcept;
 
 // Mono safety: keeps the side below a share of the mid that shrinks as side energy dominates.
-void processPhaseGuard (PhaseGuardState& state,
-                        const PhaseGuardParams& params,
-                        const PhaseGuardCoeffs& coeffs,
-                        double mid,
-                        double& side) noexcept;
+void processPhaseGuard (PhaseGuardState& state, const PhaseGuardParams& params, const PhaseGuardCoeffs& coeffs,
+                        double mid, double& side) noexcept;
 } // namespace zav::orvane

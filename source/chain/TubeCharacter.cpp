@@ -34,13 +34,8 @@ TubeCharacterCoeffs makeTubeCharacterCoeffs (const TubeCharacterParams& params, 
     return c;
 }
 
-void applyVariMotionTubeCharacter (TubeCharacterState& state,
-                                   const TubeCharacterCoeffs& c,
-                                   double compStateGainDb,
-                                   double programMemory,
-                                   double grMemory,
-                                   double& left,
-                                   double& right) noexcept
+void applyVariMotionTubeCharacter (TubeCharacterState& state, const TubeCharacterCoeffs& c, double compStateGainDb,
+                                   double programMemory, double grMemory, double& left, double& right) noexcept
 {
     constexpr double maxAmt = 0.024;
     constexpr double evenSpread = 0.025; // left and right tubes are not a matched pair
@@ -69,16 +64,11 @@ void applyVariMotionTubeCharacter (TubeCharacterState& state,
     right = shape (right, state.powerR, state.lowR, even + evenSpread);
 }
 
-void applyVariMotionTubeCharacter (TubeCharacterState& state,
-                                   const TubeCharacterParams& params,
-                                   double compStateGainDb,
-                                   double programMemory,
-                                   double grMemory,
-                                   double sampleRate,
-                                   double& left,
+void applyVariMotionTubeCharacter (TubeCharacterState& state, const TubeCharacterParams& params, double compStateGainDb,
+                                   double programMemory, double grMemory, double sampleRate, double& left,
                                    double& right) noexcept
 {
-    applyVariMotionTubeCharacter (state, makeTubeCharacterCoeffs (params, sampleRate), compStateGainDb,
-                                  programMemory, grMemory, left, right);
+    applyVariMotionTubeCharacter (state, makeTubeCharacterCoeffs (params, sampleRate), compStateGainDb, programMemory,
+                                  grMemory, left, right);
 }
 } // namespace zav::orvane

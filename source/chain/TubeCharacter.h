@@ -8,7 +8,7 @@ struct TubeCharacterState
 {
     double powerL = 0.0; // slow mean square, left
     double powerR = 0.0;
-    double lowL = 0.0;   // fast low-pass, left
+    double lowL = 0.0; // fast low-pass, left
     double lowR = 0.0;
 };
 
@@ -18,7 +18,7 @@ struct TubeCharacterCoeffs
     double cFast = 1.0;
     double cSlow = 1.0;
     double motionE = 0.0;
-    double baseAmt = 0.0;  // depth before the gain-reduction term
+    double baseAmt = 0.0; // depth before the gain-reduction term
     double odd = 0.0;
     double thd = 1.0;
 };
@@ -26,21 +26,11 @@ struct TubeCharacterCoeffs
 TubeCharacterCoeffs makeTubeCharacterCoeffs (const TubeCharacterParams& params, double sampleRate) noexcept;
 
 // Even/odd colouring, gain-reduction motion and sag after the compressor; rewrites left and right.
-void applyVariMotionTubeCharacter (TubeCharacterState& state,
-                                   const TubeCharacterParams& params,
-                                   double compStateGainDb,
-                                   double programMemory,
-                                   double grMemory,
-                                   double sampleRate,
-                                   double& left,
+void applyVariMotionTubeCharacter (TubeCharacterState& state, const TubeCharacterParams& params, double compStateGainDb,
+                                   double programMemory, double grMemory, double sampleRate, double& left,
                                    double& right) noexcept;
 
 // Same result, with the per-block constants computed once by makeTubeCharacterCoeffs.
-void applyVariMotionTubeCharacter (TubeCharacterState& state,
-                                   const TubeCharacterCoeffs& coeffs,
-                                   double compStateGainDb,
-                                   double programMemory,
-                                   double grMemory,
-                                   double& left,
-                                   double& right) noexcept;
+void applyVariMotionTubeCharacter (TubeCharacterState& state, const TubeCharacterCoeffs& coeffs, double compStateGainDb,
+                                   double programMemory, double grMemory, double& left, double& right) noexcept;
 } // namespace zav::orvane

@@ -1,5 +1,5 @@
-#include "chain/Chain.h"
 #include "ChainTestSignals.h"
+#include "chain/Chain.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace
 using namespace zav::orvane::test;
 
 constexpr double fs = fs192k;
-constexpr int blockSize = 2048;                                   // 512 host samples, oversampled
+constexpr int blockSize = 2048;                                      // 512 host samples, oversampled
 constexpr std::int64_t ringDelay = std::int64_t (fs * 0.072) + 2048; // what the processor keeps ahead
 
 // Feeds a whole stereo signal through a chain the way the processor does: coefficients once per
@@ -65,7 +65,8 @@ struct ReferenceChain
 {
     ChainState state;
 
-    void run (ChainRun& io, const std::function<void (ChainParams&, std::size_t)>& paramsAt, double& worst, ChainRun& got)
+    void run (ChainRun& io, const std::function<void (ChainParams&, std::size_t)>& paramsAt, double& worst,
+              ChainRun& got)
     {
         constexpr double k = 0.7071067811865476;
         const auto n = io.ringL.size();
@@ -78,7 +79,8 @@ struct ReferenceChain
             const auto eqL = prepareEqCoefficients (state.left.eqSmoother, p.eq, fs);
             const auto eqR = prepareEqCoefficients (state.right.eqSmoother, p.eq, fs);
             const auto guard = makePhaseGuardCoeffs (fs);
-            const auto window = std::int32_t (fs * std::clamp (18.0 + 0.035 * p.dynamics.rider.averageMs, 18.0, 72.0) / 1000.0);
+            const auto window =
+                std::int32_t (fs * std::clamp (18.0 + 0.035 * p.dynamics.rider.averageMs, 18.0, 72.0) / 1000.0);
 
             for (auto i = start; i < std::min (n, start + blockSize); ++i)
             {
@@ -94,14 +96,19 @@ struct ReferenceChain
                     L = processEqSample (L, state.left.eq, p.eq, eqL, eqSmoothing);
                     R = processEqSample (R, state.right.eq, p.eq, eqR, eqSmoothing);
                 };
-                if (! p.preampPostComp) preamp();
-                if (! p.eqPostComp) eq();
-                const auto d = processDynamicsChainSample (state.dynamics, p.dynamics, fs, window, L, R, io.ringL.data(),
-                                                           io.ringR.data(), end, std::int64_t (i), 1000.0 / fs);
+                if (!p.preampPostComp)
+                    preamp();
+                if (!p.eqPostComp)
+                    eq();
+                const auto d =
+                    processDynamicsChainSample (state.dynamics, p.dynamics, fs, window, L, R, io.ringL.data(),
+                                                io.ringR.data(), end, std::int64_t (i), 1000.0 / fs);
                 L = d.outL;
                 R = d.outR;
-                if (p.preampPostComp) preamp();
-                if (p.eqPostComp) eq();
+                if (p.preampPostComp)
+                    preamp();
+                if (p.eqPostComp)
+                    eq();
                 const auto& c = state.dynamics.comp;
                 if (p.tube.architecture >= 1 && p.tube.tubeDna > 0.0001)
                     applyVariMotionTubeCharacter (state.tube, p.tube, c.gainDb, c.programMemory, c.grMemory, fs, L, R);
@@ -119,7 +126,8 @@ struct ReferenceChain
 
                 worst = std::max ({ worst, std::abs (L - got.outL[i]), std::abs (R - got.outR[i]),
                                     std::abs (d.riderGainDb - got.riderDb[i]), std::abs (d.compGainDb - got.compDb[i]),
-                                    std::abs (d.makeupDb - got.makeupDb[i]), std::abs (d.dynamicsGainDb - got.dynamicsDb[i]) });
+                                    std::abs (d.makeupDb - got.makeupDb[i]),
+                                    std::abs (d.dynamicsGainDb - got.dynamicsDb[i]) });
             }
         }
     }
@@ -158,7 +166,13 @@ TEST (Chain, MatchesTheStagesComposedInOrder)
           } },
         { "only the preamp after", [] (ChainParams& p) { p.preamp.enabled = p.eq.enabled = p.preampPostComp = true; } },
         { "only the EQ after", [] (ChainParams& p) { p.preamp.enabled = p.eq.enabled = p.eqPostComp = true; } },
-        { "Radi-Dizodi II, heavy", [] (ChainParams& p) { p.dynamics.comp.architecture = p.tube.architecture = 2; p.dynamics.comp.thresholdDb = -30.0; p.dynamics.comp.ratio = 8.0; } },
+        { "Radi-Dizodi II, heavy",
+          [] (ChainParams& p)
+          {
+              p.dynamics.comp.architecture = p.tube.architecture = 2;
+              p.dynamics.comp.thresholdDb = -30.0;
+              p.dynamics.comp.ratio = 8.0;
+          } },
         { "Clean", [] (ChainParams& p) { p.dynamics.comp.architecture = p.tube.architecture = 0; } },
         { "comp link 0.5 into a hot limiter",
           [] (ChainParams& p)
@@ -167,7 +181,12 @@ TEST (Chain, MatchesTheStagesComposedInOrder)
               p.limiter.inputDb = 6.0;
               p.dynamics.comp.thresholdDb = -32.0;
           } },
-        { "guard off, lookahead 20 ms", [] (ChainParams& p) { p.phaseGuard.enabled = false; p.limiter.lookaheadMs = 20.0; } },
+        { "guard off, lookahead 20 ms",
+          [] (ChainParams& p)
+          {
+              p.phaseGuard.enabled = false;
+              p.limiter.lookaheadMs = 20.0;
+          } },
     };
 
     const auto in = loudMusic (0.4);
@@ -194,7 +213,12 @@ TEST (Chain, CompressorDetectsTheRawInputWhenToneStagesFollowIt)
     ChainRun plain (in);
     plain.run (plainState, toneOff);
 
-    const struct { const char* name; bool post; bool sameDynamics; } rows[] = {
+    const struct
+    {
+        const char* name;
+        bool post;
+        bool sameDynamics;
+    } rows[] = {
         { "tone stages before", false, false },
         { "tone stages after", true, true },
     };
@@ -217,26 +241,38 @@ TEST (Chain, CompressorDetectsTheRawInputWhenToneStagesFollowIt)
 
 TEST (Chain, TubeCharacterRunsOnlyForRadiDizodiWithTubeDna)
 {
-    const struct { int architecture; double tubeDna; bool runs; } rows[] = {
-        { 0, 1.0, false }, { 1, 0.0, false }, { 1, 0.0001, false }, { 1, 0.0002, true }, { 2, 0.34, true }, { 3, 0.34, true },
+    const struct
+    {
+        int architecture;
+        double tubeDna;
+        bool runs;
+    } rows[] = {
+        { 0, 1.0, false },   { 1, 0.0, false }, { 1, 0.0001, false },
+        { 1, 0.0002, true }, { 2, 0.34, true }, { 3, 0.34, true },
     };
     const auto in = loudMusic (0.05);
     for (const auto& row : rows)
     {
         ChainState state;
         ChainRun r (in);
-        r.run (state, [&row] (ChainParams& p, std::size_t)
-        {
-            p.dynamics.comp.architecture = p.tube.architecture = row.architecture;
-            p.dynamics.comp.tubeDna = p.tube.tubeDna = row.tubeDna;
-        });
-        EXPECT_EQ (state.tube.powerL != 0.0, row.runs) << "architecture " << row.architecture << ", Tube DNA " << row.tubeDna;
+        r.run (state,
+               [&row] (ChainParams& p, std::size_t)
+               {
+                   p.dynamics.comp.architecture = p.tube.architecture = row.architecture;
+                   p.dynamics.comp.tubeDna = p.tube.tubeDna = row.tubeDna;
+               });
+        EXPECT_EQ (state.tube.powerL != 0.0, row.runs)
+            << "architecture " << row.architecture << ", Tube DNA " << row.tubeDna;
     }
 }
 
 TEST (Chain, BlockCoefficients)
 {
-    const struct { double averageMs; std::int32_t window; } rows[] = {
+    const struct
+    {
+        double averageMs;
+        std::int32_t window;
+    } rows[] = {
         { 350.0, 5808 }, { 50.0, 3792 }, { 1500.0, 13536 }, { 3000.0, 13824 }, { -1000.0, 3456 },
     };
     for (const auto& row : rows)
@@ -260,7 +296,7 @@ TEST (Chain, OutputIsClampedAndNaNBecomesSilence)
     // A step far above full scale with the stages' ceiling out of the way: the smoothed hard
     // ceiling lets the first samples through above 1.02, and the clamp catches them.
     const std::size_t n = 20000;
-    StereoSignal in { std::vector<double> (n, 0.0), std::vector<double> (n, 0.0) };
+    StereoSignal in{ std::vector<double> (n, 0.0), std::vector<double> (n, 0.0) };
     for (std::size_t i = 10000; i < n; ++i)
     {
         in.left[i] = 3.0;
@@ -290,12 +326,18 @@ TEST (Chain, RecoversFromNonFiniteAndHugeInput)
     ChainState cleanState;
     ChainRun cleanRun (clean);
     int restores = 0;
-    cleanRun.run (cleanState, [] (ChainParams&, std::size_t) {},
-                  [&restores] (ChainState& s, std::size_t) { restores += restoreFiniteChainState (s) ? 1 : 0; });
+    cleanRun.run (
+        cleanState, [] (ChainParams&, std::size_t) {},
+        [&restores] (ChainState& s, std::size_t) { restores += restoreFiniteChainState (s) ? 1 : 0; });
     EXPECT_EQ (restores, 0) << "sane audio must never trigger a reset";
 
     const auto at = std::size_t (0.3 * fs);
-    const struct { const char* name; double value; int samples; } rows[] = {
+    const struct
+    {
+        const char* name;
+        double value;
+        int samples;
+    } rows[] = {
         { "one NaN", std::numeric_limits<double>::quiet_NaN(), 1 },
         { "one +infinity", std::numeric_limits<double>::infinity(), 1 },
         { "one -infinity", -std::numeric_limits<double>::infinity(), 1 },
@@ -338,13 +380,16 @@ TEST (Chain, ReservedLookaheadChangesNeverReallocate)
     const float* storage = nullptr;
     ChainRun r (in);
     bool moved = false;
-    r.run (state, [&] (ChainParams& p, std::size_t start) { p.limiter.lookaheadMs = lookaheads[(start / blockSize / 5) % 6]; },
-           [&] (ChainState& s, std::size_t)
-           {
-               if (! s.limiter.delayL.empty() && storage == nullptr)
-                   storage = reinterpret_cast<const float*> (s.limiter.delayL.data());
-               moved = moved || (storage != nullptr && storage != reinterpret_cast<const float*> (s.limiter.delayL.data()));
-           });
+    r.run (
+        state,
+        [&] (ChainParams& p, std::size_t start) { p.limiter.lookaheadMs = lookaheads[(start / blockSize / 5) % 6]; },
+        [&] (ChainState& s, std::size_t)
+        {
+            if (!s.limiter.delayL.empty() && storage == nullptr)
+                storage = reinterpret_cast<const float*> (s.limiter.delayL.data());
+            moved =
+                moved || (storage != nullptr && storage != reinterpret_cast<const float*> (s.limiter.delayL.data()));
+        });
     EXPECT_FALSE (moved);
     EXPECT_EQ (state.limiter.delayL.size(), std::size_t (advLimiterLookaheadSamples (5.0, fs)));
 

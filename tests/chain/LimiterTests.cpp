@@ -22,8 +22,8 @@ double db (double gain) { return 20.0 * std::log10 (gain); }
 struct ReferenceLimiter
 {
     AdvLimiterStageState stage1, stage2, stage3;
-    double linkMidPower = 1e-12, linkSidePower = 1e-12, link = 1.0, ceilingGain = 1.0, grDb = 0.0,
-           makeupDb = 0.0, lowBand = 1e-12, lowPower = 1e-12, fullPower = 1e-12, weight = 1.0;
+    double linkMidPower = 1e-12, linkSidePower = 1e-12, link = 1.0, ceilingGain = 1.0, grDb = 0.0, makeupDb = 0.0,
+           lowBand = 1e-12, lowPower = 1e-12, fullPower = 1e-12, weight = 1.0;
     std::vector<double> delayL, delayR;
     int writeIndex = 0, filled = 0;
     double prevL = 0.0, prevR = 0.0;
@@ -35,9 +35,18 @@ struct ReferenceLimiter
     {
         auto holdOne = [hold] (AdvLimiterStageChannel& ch, double p)
         {
-            if (p >= ch.heldPeak) { ch.heldPeak = p; ch.holdRemaining = hold; }
-            else if (ch.holdRemaining >= 1) { ch.holdRemaining -= 1; p = ch.heldPeak; }
-            else ch.heldPeak = p;
+            if (p >= ch.heldPeak)
+            {
+                ch.heldPeak = p;
+                ch.holdRemaining = hold;
+            }
+            else if (ch.holdRemaining >= 1)
+            {
+                ch.holdRemaining -= 1;
+                p = ch.heldPeak;
+            }
+            else
+                ch.heldPeak = p;
             return p;
         };
         pL = holdOne (st.left, pL);
@@ -46,7 +55,8 @@ struct ReferenceLimiter
         const auto thr = std::pow (10.0, T / 20.0);
         auto r = [&] (double v)
         {
-            if (v <= thr) return 0.0;
+            if (v <= thr)
+                return 0.0;
             const auto over = 20.0 * std::log10 (v / std::max (thr, 1e-12));
             return knee > 0.0 ? -over * std::clamp (over / knee, 0.0, 1.0) : -over;
         };
@@ -57,11 +67,17 @@ struct ReferenceLimiter
             auto& ch = *chans[i];
             const auto t = targets[i];
             const auto rt = t < ch.gainDb ? atk : rel;
-            if (ch.rate > 0.0 && ch.rate != rt) ch.velocity *= rt / ch.rate;
+            if (ch.rate > 0.0 && ch.rate != rt)
+                ch.velocity *= rt / ch.rate;
             ch.rate = rt;
             ch.velocity += rt * rt * (t - ch.gainDb) - 2.0 * rt * ch.velocity;
             ch.gainDb += ch.velocity;
-            if (ch.gainDb >= 0.0) { ch.gainDb = 0.0; if (ch.velocity > 0.0) ch.velocity = 0.0; }
+            if (ch.gainDb >= 0.0)
+            {
+                ch.gainDb = 0.0;
+                if (ch.velocity > 0.0)
+                    ch.velocity = 0.0;
+            }
         }
         L *= std::pow (10.0, st.left.gainDb / 20.0);
         R *= std::pow (10.0, st.right.gainDb / 20.0);
@@ -70,17 +86,22 @@ struct ReferenceLimiter
     void process (const AdvLimiterParams& p, double& L, double& R)
     {
         const auto drive = std::pow (10.0, std::clamp (p.inputDb, -12.0, 12.0) / 20.0);
-        L *= drive; R *= drive;
+        L *= drive;
+        R *= drive;
         const auto M = (L + R) * sqrtHalf, S = (L - R) * sqrtHalf;
         const auto cLink = 1.0 - std::exp (-1.0 / std::max (std::max (p.linkTimeMs, 1.0) * fs / 1000.0, 1.0));
         linkMidPower += (M * M - linkMidPower) * cLink;
         linkSidePower += (S * S - linkSidePower) * cLink;
         double target = 1.0;
         if (p.linkAdaptive)
-            target = (std::clamp ((linkMidPower - linkSidePower) / std::max (linkMidPower + linkSidePower, 1e-12), -1.0, 1.0) + 1.0) / 2.0;
+            target = (std::clamp ((linkMidPower - linkSidePower) / std::max (linkMidPower + linkSidePower, 1e-12), -1.0,
+                                  1.0) +
+                      1.0) /
+                     2.0;
         link += (target - link) * cLink;
 
-        lowBand += (M - lowBand) * (1.0 - std::exp (-2.0 * M_PI * std::max (p.detectorLowHz, 20.0) / std::max (fs, 1.0)));
+        lowBand +=
+            (M - lowBand) * (1.0 - std::exp (-2.0 * M_PI * std::max (p.detectorLowHz, 20.0) / std::max (fs, 1.0)));
         const auto cW = 1.0 - std::exp (-1.0 / std::max (std::max (p.detectorWeightTimeMs, 1.0) * fs / 1000.0, 1.0));
         lowPower += (lowBand * lowBand - lowPower) * cW;
         fullPower += (M * M - fullPower) * cW;
@@ -95,7 +116,8 @@ struct ReferenceLimiter
 
         double mult = 1.0;
         if (p.releaseAdaptEnabled)
-            mult = 1.0 + std::clamp (-grDb / std::max (p.releaseAdaptRangeDb, 0.1), 0.0, 1.0) * (std::max (p.releaseAdaptMaxMult, 1.0) - 1.0);
+            mult = 1.0 + std::clamp (-grDb / std::max (p.releaseAdaptRangeDb, 0.1), 0.0, 1.0) *
+                             (std::max (p.releaseAdaptMaxMult, 1.0) - 1.0);
         const auto rel = rate (mult * p.releaseMs);
         const auto a1 = rate (p.stage1AttackMs), a2 = rate (p.stage2AttackMs), a3 = rate (p.stage3AttackMs);
         const auto hold = static_cast<int> (std::round (std::clamp (p.detectorHoldMs, 0.0, 20.0) * fs / 1000.0));
@@ -103,27 +125,34 @@ struct ReferenceLimiter
         double pL, pR;
         if (p.lookaheadEnabled)
         {
-            const auto n = std::max (static_cast<int> (std::round (std::clamp (p.lookaheadMs, 0.0, 20.0) * fs / 1000.0)), 1);
+            const auto n =
+                std::max (static_cast<int> (std::round (std::clamp (p.lookaheadMs, 0.0, 20.0) * fs / 1000.0)), 1);
             if (static_cast<int> (delayL.size()) != n)
             {
-                delayL.assign (n, 0.0); delayR.assign (n, 0.0);
-                writeIndex = 0; filled = 0;
+                delayL.assign (n, 0.0);
+                delayR.assign (n, 0.0);
+                writeIndex = 0;
+                filled = 0;
             }
             const auto outL = delayL[writeIndex], outR = delayR[writeIndex];
-            delayL[writeIndex] = L; delayR[writeIndex] = R;
+            delayL[writeIndex] = L;
+            delayR[writeIndex] = R;
             writeIndex = (writeIndex + 1) % n;
             filled = std::min (filled + 1, n);
-            pL = 0.0; pR = 0.0;
+            pL = 0.0;
+            pR = 0.0;
             for (int i = 0; i < filled; ++i)
             {
                 pL = std::max (pL, std::abs (delayL[i]));
                 pR = std::max (pR, std::abs (delayR[i]));
             }
-            L = outL; R = outR;
+            L = outL;
+            R = outR;
         }
         else
         {
-            pL = std::abs (L); pR = std::abs (R);
+            pL = std::abs (L);
+            pR = std::abs (R);
         }
 
         const auto t1 = p.ceilingDb - std::max (p.stage1OffsetDb, 0.0);
@@ -136,16 +165,19 @@ struct ReferenceLimiter
         const auto nD = std::max (p.autoMakeupDuckMs, 1.0) * fs / 1000.0;
         const auto cTime = nT <= 1.0 ? 1.0 - std::exp (-1.0) : 1.0 - std::exp (-1.0 / nT);
         const auto cDuck = nD <= 1.0 ? 1.0 - std::exp (-1.0) : 1.0 - std::exp (-1.0 / nD);
-        const auto gr = (stage1.left.gainDb + stage2.left.gainDb + stage3.left.gainDb + stage1.right.gainDb
-                         + stage2.right.gainDb + stage3.right.gainDb) / 2.0;
+        const auto gr = (stage1.left.gainDb + stage2.left.gainDb + stage3.left.gainDb + stage1.right.gainDb +
+                         stage2.right.gainDb + stage3.right.gainDb) /
+                        2.0;
         grDb += (gr - grDb) * (gr < grDb ? cDuck : cTime);
 
         double mTarget = 0.0;
         if (p.autoMakeupEnabled)
         {
             const auto severity = std::max (-grDb / std::max (p.autoMakeupSeverityRangeDb, 0.1), 0.0);
-            mTarget = std::clamp (-grDb * std::clamp (p.autoMakeupAmount, 0.0, 1.0) * (1.0 - std::min (severity, 1.0) * std::clamp (p.autoMakeupDerateAmount, 0.0, 1.0)),
-                                  0.0, std::max (p.autoMakeupMaxDb, 0.0));
+            mTarget =
+                std::clamp (-grDb * std::clamp (p.autoMakeupAmount, 0.0, 1.0) *
+                                (1.0 - std::min (severity, 1.0) * std::clamp (p.autoMakeupDerateAmount, 0.0, 1.0)),
+                            0.0, std::max (p.autoMakeupMaxDb, 0.0));
         }
         makeupDb += (mTarget - makeupDb) * (mTarget < makeupDb ? cDuck : cTime);
         L *= std::pow (10.0, makeupDb / 20.0);
@@ -154,21 +186,23 @@ struct ReferenceLimiter
         auto pk = std::max (std::abs (L), std::abs (R));
         if (p.truePeak)
             pk = std::max ({ pk, std::abs ((L + prevL) / 2.0), std::abs ((R + prevR) / 2.0) });
-        prevL = L; prevR = R;
+        prevL = L;
+        prevR = R;
         const auto ceil = std::pow (10.0, std::clamp (p.hardCeilingDb, -3.0, -0.02) / 20.0);
         const auto t = pk > ceil ? ceil / std::max (pk, 1e-12) : 1.0;
         const auto c = t < ceilingGain ? std::max (1.0 - std::exp (-1.0 / std::max (0.0001 * fs, 1.0)), 0.05)
                                        : (1.0 - std::exp (-1.0 / std::max (0.1 * fs, 1.0))) / 2.0;
         ceilingGain += (t - ceilingGain) * c;
-        L *= ceilingGain; R *= ceilingGain;
+        L *= ceilingGain;
+        R *= ceilingGain;
     }
 };
 
 // Loud, wide, transient-rich test material: drums-like bursts over a low sine, partly decorrelated.
 struct Stimulus
 {
-    std::mt19937 rng { 7 };
-    std::normal_distribution<double> noise { 0.0, 1.0 };
+    std::mt19937 rng{ 7 };
+    std::normal_distribution<double> noise{ 0.0, 1.0 };
     int n = 0;
 
     void next (double& l, double& r)
@@ -198,9 +232,37 @@ TEST (Limiter, MatchesThePlainFormulasAcrossSettingsAndLookaheadChanges)
         { "lookahead on at the same length", [] (AdvLimiterParams& p) { p.lookaheadEnabled = true; }, 0.1 },
         { "lookahead 0 ms", [] (AdvLimiterParams& p) { p.lookaheadMs = 0.0; }, 0.05 },
         { "lookahead 7.3 ms", [] (AdvLimiterParams& p) { p.lookaheadMs = 7.3; }, 0.1 },
-        { "knee 0, hold 20 ms, no link", [] (AdvLimiterParams& p) { p.kneeDb = 0.0; p.detectorHoldMs = 20.0; p.linkAdaptive = false; }, 0.2 },
-        { "all adaptive parts off", [] (AdvLimiterParams& p) { p.freqWeighted = false; p.releaseAdaptEnabled = false; p.autoMakeupEnabled = false; p.truePeak = false; }, 0.2 },
-        { "extreme values", [] (AdvLimiterParams& p) { p = {}; p.inputDb = 24.0; p.ceilingDb = -6.0; p.hardCeilingDb = -6.0; p.stage3AttackMs = 0.05; p.releaseMs = 10.0; p.autoMakeupMaxDb = 12.0; p.autoMakeupAmount = 1.0; p.lookaheadMs = 30.0; }, 0.2 },
+        { "knee 0, hold 20 ms, no link",
+          [] (AdvLimiterParams& p)
+          {
+              p.kneeDb = 0.0;
+              p.detectorHoldMs = 20.0;
+              p.linkAdaptive = false;
+          },
+          0.2 },
+        { "all adaptive parts off",
+          [] (AdvLimiterParams& p)
+          {
+              p.freqWeighted = false;
+              p.releaseAdaptEnabled = false;
+              p.autoMakeupEnabled = false;
+              p.truePeak = false;
+          },
+          0.2 },
+        { "extreme values",
+          [] (AdvLimiterParams& p)
+          {
+              p = {};
+              p.inputDb = 24.0;
+              p.ceilingDb = -6.0;
+              p.hardCeilingDb = -6.0;
+              p.stage3AttackMs = 0.05;
+              p.releaseMs = 10.0;
+              p.autoMakeupMaxDb = 12.0;
+              p.autoMakeupAmount = 1.0;
+              p.lookaheadMs = 30.0;
+          },
+          0.2 },
     };
 
     AdvLimiterState state;
@@ -219,7 +281,8 @@ TEST (Limiter, MatchesThePlainFormulasAcrossSettingsAndLookaheadChanges)
             auto refL = l, refR = r;
             processAdvancedLimiterSample (state, params, coeffs, coeffs.inputGain, l, r);
             reference.process (params, refL, refR);
-            worst = std::max ({ worst, std::abs (l - refL), std::abs (r - refR), std::abs (state.grDb - reference.grDb) });
+            worst =
+                std::max ({ worst, std::abs (l - refL), std::abs (r - refR), std::abs (state.grDb - reference.grDb) });
         }
         EXPECT_LT (worst, 1e-9) << phase.name;
     }
@@ -256,7 +319,8 @@ TEST (Limiter, StageReductionFollowsTheKnee)
         double kneeDb, overDb, expectedDb;
     };
     const Row rows[] = {
-        { 0.0, 6.0, -6.0 }, { 0.0, 0.5, -0.5 }, { 4.0, 6.0, -6.0 }, { 4.0, 2.0, -1.0 }, { 4.0, 1.0, -0.25 }, { 4.0, -1.0, 0.0 },
+        { 0.0, 6.0, -6.0 }, { 0.0, 0.5, -0.5 },  { 4.0, 6.0, -6.0 },
+        { 4.0, 2.0, -1.0 }, { 4.0, 1.0, -0.25 }, { 4.0, -1.0, 0.0 },
     };
     const auto thresholdDb = -6.0;
     for (const auto& row : rows)
@@ -275,7 +339,10 @@ TEST (Limiter, StageReductionFollowsTheKnee)
 
 TEST (Limiter, InputDriveIsClampedToTwelveDb)
 {
-    const struct { double asked, acts; } rows[] = { { 20.0, 12.0 }, { -20.0, -12.0 }, { 24.0, 12.0 } };
+    const struct
+    {
+        double asked, acts;
+    } rows[] = { { 20.0, 12.0 }, { -20.0, -12.0 }, { 24.0, 12.0 } };
     for (const auto& row : rows)
     {
         AdvLimiterParams asked, acts;
@@ -298,8 +365,13 @@ TEST (Limiter, InputDriveIsClampedToTwelveDb)
 
 TEST (Limiter, LookaheadDelaysByTheRoundedLength)
 {
-    const struct { double ms, rate; int samples; } rows[] = {
-        { 0.0, fs, 1 }, { 0.001, fs, 1 }, { 2.0, fs, 384 }, { 2.0, 176400.0, 353 }, { 20.0, fs, 3840 }, { 35.0, fs, 3840 },
+    const struct
+    {
+        double ms, rate;
+        int samples;
+    } rows[] = {
+        { 0.0, fs, 1 },         { 0.001, fs, 1 },   { 2.0, fs, 384 },
+        { 2.0, 176400.0, 353 }, { 20.0, fs, 3840 }, { 35.0, fs, 3840 },
     };
     for (const auto& row : rows)
     {
@@ -324,7 +396,12 @@ TEST (Limiter, LookaheadDelaysByTheRoundedLength)
 
 TEST (Limiter, LinkFollowsTheChannelRelation)
 {
-    const struct { const char* name; double rightSign; double expectedLink; } rows[] = {
+    const struct
+    {
+        const char* name;
+        double rightSign;
+        double expectedLink;
+    } rows[] = {
         { "identical channels", 1.0, 1.0 },
         { "opposite channels", -1.0, 0.0 },
     };
@@ -359,7 +436,13 @@ TEST (Limiter, AutoMakeupTargetIsDeratedBySeverity)
     const Row rows[] = {
         { "6 dB reduction, defaults", -6.0, [] (AdvLimiterParams&) {}, 6.0 * 0.6 * (1.0 - 0.4 * 0.7) },
         { "30 dB reduction, full severity", -30.0, [] (AdvLimiterParams&) {}, 30.0 * 0.6 * 0.3 },
-        { "capped at the maximum", -20.0, [] (AdvLimiterParams& p) { p.autoMakeupAmount = 1.0; p.autoMakeupDerateAmount = 0.0; }, 6.0 },
+        { "capped at the maximum", -20.0,
+          [] (AdvLimiterParams& p)
+          {
+              p.autoMakeupAmount = 1.0;
+              p.autoMakeupDerateAmount = 0.0;
+          },
+          6.0 },
         { "switched off", -6.0, [] (AdvLimiterParams& p) { p.autoMakeupEnabled = false; }, 0.0 },
     };
     for (const auto& row : rows)
@@ -386,7 +469,10 @@ TEST (Limiter, AutoMakeupTargetIsDeratedBySeverity)
 
 TEST (Limiter, HardCeilingSettingIsLimitedToItsRange)
 {
-    const struct { double asked, acts; } rows[] = { { 0.0, -0.02 }, { 1.0, -0.02 }, { -5.0, -3.0 } };
+    const struct
+    {
+        double asked, acts;
+    } rows[] = { { 0.0, -0.02 }, { 1.0, -0.02 }, { -5.0, -3.0 } };
     for (const auto& row : rows)
     {
         AdvLimiterParams asked, acts;

@@ -41,8 +41,11 @@ struct GuardRun
 TEST (PhaseGuard, CoefficientsFollowTheirTimeConstants)
 {
     const auto c = makePhaseGuardCoeffs (fs);
-    const struct { double value, seconds; } rows[] = {
-        { c.powerRise, 0.06 }, { c.powerFall, 0.24 }, { c.gainFall, 0.006 },
+    const struct
+    {
+        double value, seconds;
+    } rows[] = {
+        { c.powerRise, 0.06 }, { c.powerFall, 0.24 },  { c.gainFall, 0.006 },
         { c.gainRise, 0.18 },  { c.enableRise, 0.16 }, { c.enableFall, 0.26 },
     };
     for (const auto& row : rows)
@@ -72,7 +75,7 @@ TEST (PhaseGuard, SideShareDecidesTheReduction)
         g.params.enabled = true;
         g.run (2.0, row.sideRatio);
         EXPECT_NEAR (g.state.sideGain, row.expectedGain, row.tolerance) << row.name;
-        EXPECT_EQ (g.everChanged, ! row.untouched) << row.name;
+        EXPECT_EQ (g.everChanged, !row.untouched) << row.name;
     }
 }
 

@@ -13,7 +13,8 @@ namespace
 constexpr double fs = 192000.0;
 
 // The stage's formulas written out once more, plainly, for one sample on a fresh state.
-double expectedFirstSample (const TubeCharacterParams& p, double grDb, double programMemory, double grMemory, double x, double evenOffset)
+double expectedFirstSample (const TubeCharacterParams& p, double grDb, double programMemory, double grMemory, double x,
+                            double evenOffset)
 {
     const auto m = p.architecture == 2 ? 1.18 : p.architecture == 3 ? 0.82 : 1.0;
     const auto tubeE = std::clamp (p.tubeDna * m, 0.0, 1.0);
@@ -29,7 +30,8 @@ double expectedFirstSample (const TubeCharacterParams& p, double grDb, double pr
     const auto odd = 0.35 + 0.3 * ironE;
     const auto power = x * x * cSlow;
     const auto low = x * cFast;
-    const auto y = s * (x + thd * amt * (even * (x * x - power) - odd * x * x * x) + amt * 0.35 * grN * motionE * (x - low));
+    const auto y =
+        s * (x + thd * amt * (even * (x * x - power) - odd * x * x * x) + amt * 0.35 * grN * motionE * (x - low));
     return std::clamp (y, -1.05, 1.05);
 }
 
@@ -57,8 +59,12 @@ TEST (TubeCharacter, FirstSampleMatchesTheFormulasAcrossSettings)
         TubeCharacterState state;
         auto l = row.x, r = row.x;
         applyVariMotionTubeCharacter (state, row.params, row.grDb, row.programMemory, row.grMemory, fs, l, r);
-        EXPECT_NEAR (l, expectedFirstSample (row.params, row.grDb, row.programMemory, row.grMemory, row.x, -0.025), 1e-12) << row.name;
-        EXPECT_NEAR (r, expectedFirstSample (row.params, row.grDb, row.programMemory, row.grMemory, row.x, +0.025), 1e-12) << row.name;
+        EXPECT_NEAR (l, expectedFirstSample (row.params, row.grDb, row.programMemory, row.grMemory, row.x, -0.025),
+                     1e-12)
+            << row.name;
+        EXPECT_NEAR (r, expectedFirstSample (row.params, row.grDb, row.programMemory, row.grMemory, row.x, +0.025),
+                     1e-12)
+            << row.name;
         EXPECT_LE (std::abs (l), 1.05) << row.name;
         EXPECT_LE (std::abs (r), 1.05) << row.name;
     }
@@ -87,7 +93,7 @@ TEST (TubeCharacter, DepthNeverExceedsItsCap)
 {
     // With THD mix 1 and no memories, a small input isolates amt in the even term:
     // y - x = amt ((even - 0.025) (x^2 - power) - odd x^3) + motion term; compare against the cap.
-    TubeCharacterParams p { 2, 1.0, 1.0, 1.0, 1.0 };
+    TubeCharacterParams p{ 2, 1.0, 1.0, 1.0, 1.0 };
     TubeCharacterState state;
     const auto x = 0.5;
     auto l = x, r = x;

@@ -21,15 +21,16 @@ void drumMix (std::vector<float>& l, std::vector<float>& r, double rate, std::ui
     std::normal_distribution<double> noise (0.0, 1.0);
     for (size_t i = 0; i < l.size(); ++i)
     {
-        const double t = (double) i / rate;
+        const double t = (double)i / rate;
         const double beat = std::fmod (t, 0.5), half = std::fmod (t + 0.25, 0.5), eighth = std::fmod (t, 0.125);
-        const double kick = 0.9 * std::exp (-beat * 25.0) * std::sin (2.0 * pi * (45.0 + 120.0 * std::exp (-beat * 50.0)) * beat);
+        const double kick =
+            0.9 * std::exp (-beat * 25.0) * std::sin (2.0 * pi * (45.0 + 120.0 * std::exp (-beat * 50.0)) * beat);
         const double snare = 0.5 * std::exp (-half * 30.0) * noise (rng);
         const double hat = 0.15 * std::exp (-eighth * 90.0) * noise (rng);
         const double bass = 0.3 * std::sin (2.0 * pi * 55.0 * t);
         const double pad = 0.08 * std::sin (2.0 * pi * 330.0 * t);
-        l[i] = (float) (kick + snare + hat + bass + pad);
-        r[i] = (float) (kick + 0.8 * snare - hat + bass - pad);
+        l[i] = (float)(kick + snare + hat + bass + pad);
+        r[i] = (float)(kick + 0.8 * snare - hat + bass - pad);
     }
 }
 
@@ -51,13 +52,13 @@ Peaks measurePeaks (const std::vector<float>& l, const std::vector<float>& r, si
         std::memcpy (bl.data(), l.data() + start, block * sizeof (float));
         std::memcpy (br.data(), r.data() + start, block * sizeof (float));
         for (int i = 0; i < block; ++i)
-            p.sample = std::max ({ p.sample, (double) std::abs (bl[(size_t) i]), (double) std::abs (br[(size_t) i]) });
+            p.sample = std::max ({ p.sample, (double)std::abs (bl[(size_t)i]), (double)std::abs (br[(size_t)i]) });
         float* ch[] = { bl.data(), br.data() };
         juce::dsp::AudioBlock<float> b (ch, 2, block);
         const auto up = os.processSamplesUp (b);
         for (size_t c = 0; c < 2; ++c)
             for (size_t i = 0; i < up.getNumSamples(); ++i)
-                p.truePeak = std::max (p.truePeak, (double) std::abs (up.getSample ((int) c, (int) i)));
+                p.truePeak = std::max (p.truePeak, (double)std::abs (up.getSample ((int)c, (int)i)));
     }
     juce::ignoreUnused (rate);
     return p;
@@ -69,37 +70,42 @@ double processRecordingOutputMeter (ProcessorHarness& h, std::vector<float>& l, 
 {
     double worst = -200.0;
     juce::MidiBuffer midi;
-    for (size_t start = 0; start < l.size(); start += (size_t) h.blockSize)
+    for (size_t start = 0; start < l.size(); start += (size_t)h.blockSize)
     {
-        const int n = (int) std::min ((size_t) h.blockSize, l.size() - start);
+        const int n = (int)std::min ((size_t)h.blockSize, l.size() - start);
         float* ch[] = { l.data() + start, r.data() + start };
         juce::AudioBuffer<float> buffer (ch, 2, n);
         h.processor.processBlock (buffer, midi);
-        worst = std::max (worst, (double) h.processor.meterOutputDb.load());
+        worst = std::max (worst, (double)h.processor.meterOutputDb.load());
     }
     return worst;
 }
 
 TEST (ChainDrive, HotTransientMaterialNeverPassesTheClamp)
 {
-    const struct { double rate; float driveDb; } rows[] = { { 44100.0, 12.0f }, { 48000.0, 12.0f }, { 96000.0, 12.0f }, { 48000.0, 0.0f } };
+    const struct
+    {
+        double rate;
+        float driveDb;
+    } rows[] = { { 44100.0, 12.0f }, { 48000.0, 12.0f }, { 96000.0, 12.0f }, { 48000.0, 0.0f } };
     for (const auto& row : rows)
     {
         const auto rate = row.rate;
         SCOPED_TRACE (testing::Message() << rate << " Hz, drive " << row.driveDb);
         ProcessorHarness h (rate, 512);
         h.set ("zav-lim-input-db", row.driveDb);
-        std::vector<float> l ((size_t) (rate * 6.0)), r (l.size());
+        std::vector<float> l ((size_t)(rate * 6.0)), r (l.size());
         drumMix (l, r, rate);
 
         const double worstMeterDb = processRecordingOutputMeter (h, l, r);
         EXPECT_LE (worstMeterDb, toDb (1.02) + 1e-4) << "oversampled output above the clamp";
         EXPECT_LT (h.processor.meterLimiterGainDb.load(), -0.5f * row.driveDb) << "drive must be limited";
 
-        const auto skip = (size_t) h.processor.getLatencySamples() + (size_t) (rate * 0.5);
+        const auto skip = (size_t)h.processor.getLatencySamples() + (size_t)(rate * 0.5);
         const auto peaks = measurePeaks (l, r, skip, rate);
         // The hard ceiling is min (-0.1, ceiling) = -0.95 dBFS by default.
-        std::cout << "[ report   ] " << rate << " Hz, +" << row.driveDb << " dB into the default ceiling (hard ceiling -0.95 dBFS): "
+        std::cout << "[ report   ] " << rate << " Hz, +" << row.driveDb
+                  << " dB into the default ceiling (hard ceiling -0.95 dBFS): "
                   << "oversampled peak " << worstMeterDb << " dBFS, host sample peak " << toDb (peaks.sample)
                   << " dBFS, true peak " << toDb (peaks.truePeak) << " dBTP\n";
         // Reported, not bounded: the clamp acts on the oversampled stream, and what it flattens
@@ -118,9 +124,9 @@ TEST (ChainDrive, BypassFreezesTheChainAndItsMetersAndResumesWhereItStopped)
     h.process (l, r);
 
     const auto frozen = h.processor.chainState.dynamics;
-    const float meters[] = { h.processor.meterRiderGainDb.load(), h.processor.meterCompGainDb.load(),
-                             h.processor.meterLimiterGainDb.load(), h.processor.meterOutputDb.load(),
-                             h.processor.meterOutputLeftDb.load(), h.processor.meterOutputRightDb.load(),
+    const float meters[] = { h.processor.meterRiderGainDb.load(),       h.processor.meterCompGainDb.load(),
+                             h.processor.meterLimiterGainDb.load(),     h.processor.meterOutputDb.load(),
+                             h.processor.meterOutputLeftDb.load(),      h.processor.meterOutputRightDb.load(),
                              h.processor.meterCompProgramMemory.load(), h.processor.meterCompGrMemory.load(),
                              h.processor.meterCompCrest.load() };
     const auto smootherBefore = h.processor.chainState.left.eqSmoother.lowGainDb;
@@ -132,9 +138,9 @@ TEST (ChainDrive, BypassFreezesTheChainAndItsMetersAndResumesWhereItStopped)
 
     EXPECT_EQ (std::memcmp (&frozen.rider, &h.processor.chainState.dynamics.rider, sizeof (frozen.rider)), 0);
     EXPECT_EQ (std::memcmp (&frozen.comp, &h.processor.chainState.dynamics.comp, sizeof (frozen.comp)), 0);
-    const float after[] = { h.processor.meterRiderGainDb.load(), h.processor.meterCompGainDb.load(),
-                            h.processor.meterLimiterGainDb.load(), h.processor.meterOutputDb.load(),
-                            h.processor.meterOutputLeftDb.load(), h.processor.meterOutputRightDb.load(),
+    const float after[] = { h.processor.meterRiderGainDb.load(),       h.processor.meterCompGainDb.load(),
+                            h.processor.meterLimiterGainDb.load(),     h.processor.meterOutputDb.load(),
+                            h.processor.meterOutputLeftDb.load(),      h.processor.meterOutputRightDb.load(),
                             h.processor.meterCompProgramMemory.load(), h.processor.meterCompGrMemory.load(),
                             h.processor.meterCompCrest.load() };
     for (size_t i = 0; i < std::size (meters); ++i)
@@ -167,10 +173,10 @@ TEST (ChainDrive, PublishesTheChainStateAsMeters)
     h.process (l, r);
 
     const auto& s = h.processor.chainState;
-    EXPECT_EQ (h.processor.meterLimiterGainDb.load(), (float) s.limiter.grDb);
-    EXPECT_EQ (h.processor.meterCompProgramMemory.load(), (float) s.dynamics.comp.programMemory);
-    EXPECT_EQ (h.processor.meterCompGrMemory.load(), (float) s.dynamics.comp.grMemory);
-    EXPECT_EQ (h.processor.meterCompCrest.load(), (float) s.dynamics.comp.crest);
+    EXPECT_EQ (h.processor.meterLimiterGainDb.load(), (float)s.limiter.grDb);
+    EXPECT_EQ (h.processor.meterCompProgramMemory.load(), (float)s.dynamics.comp.programMemory);
+    EXPECT_EQ (h.processor.meterCompGrMemory.load(), (float)s.dynamics.comp.grMemory);
+    EXPECT_EQ (h.processor.meterCompCrest.load(), (float)s.dynamics.comp.crest);
     EXPECT_LT (h.processor.meterLimiterGainDb.load(), -1.0f);
     EXPECT_LT (h.processor.meterCompGainDb.load(), -1.0f);
     EXPECT_GT (h.processor.meterOutputDb.load(), -30.0f);
@@ -192,7 +198,7 @@ TEST (ChainDrive, RandomAutomationIncludingLookaheadNeverAllocates)
     for (size_t start = 0; start < l.size(); start += 512)
     {
         for (int k = 0; k < 4; ++k)
-            params[1 + (int) (rng() % (unsigned) (params.size() - 1))]->setValueNotifyingHost (unit (rng));
+            params[1 + (int)(rng() % (unsigned)(params.size() - 1))]->setValueNotifyingHost (unit (rng));
         lookahead->setValueNotifyingHost (unit (rng));
         params[0]->setValueNotifyingHost (unit (rng) < 0.05f ? 1.0f : 0.0f);
         float* ch[] = { l.data() + start, r.data() + start };
@@ -209,14 +215,14 @@ double rmsDb (const std::vector<float>& x, size_t from, size_t to)
 {
     double sum = 0.0;
     for (size_t i = from; i < to; ++i)
-        sum += (double) x[i] * x[i];
-    return 10.0 * std::log10 (std::max (sum / (double) (to - from), 1e-24));
+        sum += (double)x[i] * x[i];
+    return 10.0 * std::log10 (std::max (sum / (double)(to - from), 1e-24));
 }
 
 TEST (ChainDrive, BadInputOrPoisonedStateRecoversWithin100Ms)
 {
     constexpr double rate = 48000.0;
-    const size_t n = (size_t) (rate * 2.0), at = (size_t) (rate * 1.0);
+    const size_t n = (size_t)(rate * 2.0), at = (size_t)(rate * 1.0);
     std::vector<float> cleanL (n), cleanR (n);
     drumMix (cleanL, cleanR, rate);
 
@@ -239,13 +245,16 @@ TEST (ChainDrive, BadInputOrPoisonedStateRecoversWithin100Ms)
           [] (auto& l, auto& r, size_t i)
           {
               for (size_t k = 0; k < 32; ++k)
-                  l[i + k] = r[i + k] = (float) (k % 2 == 0 ? 1e300 : -1e300);
+                  l[i + k] = r[i + k] = (float)(k % 2 == 0 ? 1e300 : -1e300);
           },
           nullptr },
-        { "NaN inside the limiter", nullptr, [] (zav::orvane::ChainState& s) { s.limiter.stage2.left.velocity = std::nan (""); } },
+        { "NaN inside the limiter", nullptr,
+          [] (zav::orvane::ChainState& s) { s.limiter.stage2.left.velocity = std::nan (""); } },
         { "overflow inside the detector", nullptr,
-          [] (zav::orvane::ChainState& s) { s.dynamics.detector.meanSquare = std::numeric_limits<double>::infinity(); } },
-        { "NaN in an equaliser filter", nullptr, [] (zav::orvane::ChainState& s) { s.right.eq.topS1 = std::nan (""); } },
+          [] (zav::orvane::ChainState& s)
+          { s.dynamics.detector.meanSquare = std::numeric_limits<double>::infinity(); } },
+        { "NaN in an equaliser filter", nullptr,
+          [] (zav::orvane::ChainState& s) { s.right.eq.topS1 = std::nan (""); } },
     };
     for (const auto& row : rows)
     {
@@ -255,18 +264,18 @@ TEST (ChainDrive, BadInputOrPoisonedStateRecoversWithin100Ms)
         auto l = cleanL, r = cleanR;
         if (row.spoil != nullptr)
             row.spoil (l, r, at);
-        const auto latency = (size_t) h.processor.getLatencySamples();
-        std::vector<float> first (l.begin(), l.begin() + (long) at), firstR (r.begin(), r.begin() + (long) at);
+        const auto latency = (size_t)h.processor.getLatencySamples();
+        std::vector<float> first (l.begin(), l.begin() + (long)at), firstR (r.begin(), r.begin() + (long)at);
         h.process (first, firstR);
         if (row.poison != nullptr)
             row.poison (h.processor.chainState);
-        std::vector<float> rest (l.begin() + (long) at, l.end()), restR (r.begin() + (long) at, r.end());
+        std::vector<float> rest (l.begin() + (long)at, l.end()), restR (r.begin() + (long)at, r.end());
         h.process (rest, restR);
 
         for (size_t i = 0; i < rest.size(); ++i)
             ASSERT_TRUE (std::isfinite (rest[i]) && std::isfinite (restR[i])) << i;
         // The event leaves the processor after the latency; 100 ms later the music is back.
-        const size_t from = latency + (size_t) (0.1 * rate), to = from + (size_t) (0.4 * rate);
+        const size_t from = latency + (size_t)(0.1 * rate), to = from + (size_t)(0.4 * rate);
         EXPECT_NEAR (rmsDb (rest, from, to), rmsDb (refL, at + from, at + to), 2.0);
         EXPECT_NEAR (rmsDb (restR, from, to), rmsDb (refR, at + from, at + to), 2.0);
     }
@@ -283,10 +292,10 @@ TEST (ChainDrive, EveryParameterAtItsRangeEndsStaysFiniteAndRecovers)
     const Row rows[] = {
         { "all at minimum", [] (int) { return 0.0f; } },
         { "all at maximum", [] (int) { return 1.0f; } },
-        { "alternating ends", [] (int i) { return (float) (i % 2); } },
-        { "alternating the other way", [] (int i) { return (float) ((i + 1) % 2); } },
+        { "alternating ends", [] (int i) { return (float)(i % 2); } },
+        { "alternating the other way", [] (int i) { return (float)((i + 1) % 2); } },
     };
-    std::vector<float> cleanL ((size_t) rate), cleanR (cleanL.size());
+    std::vector<float> cleanL ((size_t)rate), cleanR (cleanL.size());
     drumMix (cleanL, cleanR, rate);
     for (const auto& row : rows)
     {
@@ -301,14 +310,14 @@ TEST (ChainDrive, EveryParameterAtItsRangeEndsStaysFiniteAndRecovers)
             ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i])) << i;
         EXPECT_TRUE (std::isfinite (h.processor.meterLimiterGainDb.load()));
         EXPECT_TRUE (std::isfinite (h.processor.meterOutputDb.load()));
-        EXPECT_LE (h.processor.meterOutputDb.load(), (float) toDb (1.02) + 1e-4f);
+        EXPECT_LE (h.processor.meterOutputDb.load(), (float)toDb (1.02) + 1e-4f);
 
         // Back to the defaults: within 100 ms the output is finite and carries the music again.
         for (int i = 1; i < params.size(); ++i)
             params[i]->setValueNotifyingHost (params[i]->getDefaultValue());
         auto l2 = cleanL, r2 = cleanR;
         h.process (l2, r2);
-        const auto from = (size_t) (0.1 * rate);
+        const auto from = (size_t)(0.1 * rate);
         for (size_t i = 0; i < l2.size(); ++i)
             ASSERT_TRUE (std::isfinite (l2[i]) && std::isfinite (r2[i])) << i;
         EXPECT_GT (rmsDb (l2, from, l2.size()), -40.0);
