@@ -99,6 +99,8 @@ TEST (ChainDrive, HotTransientMaterialNeverPassesTheClamp)
 
         const double worstMeterDb = processRecordingOutputMeter (h, l, r);
         EXPECT_LE (worstMeterDb, toDb (1.02) + 1e-4) << "oversampled output above the clamp";
+        if (row.driveDb > 0.0f)
+            EXPECT_NEAR (worstMeterDb, toDb (1.02), 1e-4) << "clamped samples count as 1.02";
         EXPECT_LT (h.processor.meterLimiterGainDb.load(), -0.5f * row.driveDb) << "drive must be limited";
 
         const auto skip = (size_t)h.processor.getLatencySamples() + (size_t)(rate * 0.5);
@@ -166,6 +168,15 @@ TEST (ChainDrive, BypassFreezesTheChainAndItsMetersAndResumesWhereItStopped)
 TEST (ChainDrive, PublishesTheChainStateAsMeters)
 {
     ProcessorHarness h (48000.0, 512);
+
+    // The first block lies wholly before the delay line has filled: no chain meter moves.
+    std::vector<float> first (512, 0.8f), firstR (512, -0.8f);
+    h.process (first, firstR);
+    EXPECT_EQ (h.processor.meterOutputDb.load(), -90.0f);
+    EXPECT_EQ (h.processor.meterLimiterGainDb.load(), 0.0f);
+    EXPECT_EQ (h.processor.meterRiderGainDb.load(), 0.0f);
+    EXPECT_GT (h.processor.meterInputDb.load(), -3.0f);
+
     h.set ("zav-lim-input-db", 9.0f);
     h.set ("zav-comp-threshold-db", -30.0f);
     std::vector<float> l (48000), r (l.size());
