@@ -15,10 +15,14 @@ for run in "${runs[@]}"; do
     asan)
         echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every suite"
         scripts/setup.sh asan
-        ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1" \
-        LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0" \
-        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-            ctest --test-dir build-asan --output-on-failure -j 2 -E '^soak$'
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+        export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+        ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" \
+            ctest --test-dir build-asan --output-on-failure -j 2 -E '^(soak|window)$'
+        # The real window loads the X server's OpenGL driver, which leaks a little after it is
+        # unloaded (no symbols left to suppress by): leak checks off there only.
+        ASAN_OPTIONS="detect_leaks=0:halt_on_error=1" \
+            ctest --test-dir build-asan --output-on-failure -R '^window$'
         ;;
     tsan)
         echo "== ThreadSanitizer: audio, automation, state and editor threads at once"

@@ -14,3 +14,9 @@ endif()
 # The VST3 interfaces, to ask the hosted plug-in for its latency as a DAW does.
 target_include_directories (${name} SYSTEM PRIVATE
     "${ORVANE_JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
+
+# The framework's FLAC codec shifts negative samples left on purpose; that is not ours to change.
+if (ORVANE_SANITIZE)
+    set_source_files_properties ("${CMAKE_SOURCE_DIR}/tools/orvane-render/FlacFormat.cpp"
+        PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift")
+endif()
