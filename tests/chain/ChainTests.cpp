@@ -293,8 +293,9 @@ TEST (Chain, BlockCoefficients)
 
 TEST (Chain, OutputIsClampedAndNaNBecomesSilence)
 {
-    // A step far above full scale with the stages' ceiling out of the way: the smoothed hard
-    // ceiling lets the first samples through above 1.02, and the clamp catches them.
+    // A step far above full scale with the stages' ceiling out of the way: the hard ceiling holds
+    // even the first samples of the step (its smoothed gain alone would let them through), and a
+    // NaN inside leaves silence, not NaN.
     const std::size_t n = 20000;
     StereoSignal in{ std::vector<double> (n, 0.0), std::vector<double> (n, 0.0) };
     for (std::size_t i = 10000; i < n; ++i)
@@ -316,8 +317,9 @@ TEST (Chain, OutputIsClampedAndNaNBecomesSilence)
         peakL = std::max (peakL, r.outL[i]);
         peakR = std::min (peakR, r.outR[i]);
     }
-    EXPECT_EQ (peakL, 1.02);
-    EXPECT_EQ (peakR, -1.02);
+    const double hardCeiling = std::pow (10.0, -0.1 / 20.0);
+    EXPECT_NEAR (peakL, hardCeiling, 1e-12);
+    EXPECT_NEAR (peakR, -hardCeiling, 1e-12);
 }
 
 TEST (Chain, RecoversFromNonFiniteAndHugeInput)

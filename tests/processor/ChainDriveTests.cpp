@@ -81,7 +81,7 @@ double processRecordingOutputMeter (ProcessorHarness& h, std::vector<float>& l, 
     return worst;
 }
 
-TEST (ChainDrive, HotTransientMaterialNeverPassesTheClamp)
+TEST (ChainDrive, HotTransientMaterialNeverPassesTheHardCeiling)
 {
     const struct
     {
@@ -98,9 +98,9 @@ TEST (ChainDrive, HotTransientMaterialNeverPassesTheClamp)
         drumMix (l, r, rate);
 
         const double worstMeterDb = processRecordingOutputMeter (h, l, r);
-        EXPECT_LE (worstMeterDb, toDb (1.02) + 1e-4) << "oversampled output above the clamp";
-        if (row.driveDb > 0.0f)
-            EXPECT_NEAR (worstMeterDb, toDb (1.02), 1e-4) << "clamped samples count as 1.02";
+        // Nothing leaves the limiter above its hard ceiling (min (-0.1, ceiling) = -0.95 dBFS).
+        EXPECT_LE (worstMeterDb, -0.95 + 1e-4) << "oversampled output above the hard ceiling";
+        EXPECT_GT (worstMeterDb, -1.5) << "the limiter should run close to its ceiling";
         EXPECT_LT (h.processor.meterLimiterGainDb.load(), -0.5f * row.driveDb) << "drive must be limited";
 
         const auto skip = (size_t)h.processor.getLatencySamples() + (size_t)(rate * 0.5);
