@@ -70,10 +70,14 @@ TEST (Concurrency, AudioAutomationStateAndEditorRunTogether)
     // This thread is the message thread: the editor's own 60 Hz timer ticks the console while the
     // loop runs, and each pass paints the whole window.
     editor->setSize (editor->getWidth(), editor->getHeight());
-    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    // At least three seconds and twenty full paints (slow under ThreadSanitizer), two minutes at most.
+    const auto start = juce::Time::getMillisecondCounter();
     int paints = 0;
-    while (juce::Time::getMillisecondCounter() < end)
+    for (;;)
     {
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+        if (elapsed > 120000 || (elapsed >= 3000 && paints >= 20))
+            break;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (16);
         auto image = editor->createComponentSnapshot (editor->getLocalBounds());
         ++paints;
@@ -90,5 +94,5 @@ TEST (Concurrency, AudioAutomationStateAndEditorRunTogether)
     EXPECT_GT (audioBlocks.load(), 10);
     EXPECT_GT (parameterChanges.load(), 10);
     EXPECT_GT (stateRoundTrips.load(), 10);
-    EXPECT_GT (paints, 10);
+    EXPECT_GE (paints, 20);
 }
