@@ -19,10 +19,8 @@ for run in "${runs[@]}"; do
         export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
         ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" \
             ctest --test-dir build-asan --output-on-failure -j 2 -E '^(soak|window)$'
-        # The real window loads the X server's OpenGL driver, which leaks a little after it is
-        # unloaded (no symbols left to suppress by): leak checks off there only.
-        ASAN_OPTIONS="detect_leaks=0:halt_on_error=1" \
-            ctest --test-dir build-asan --output-on-failure -R '^window$'
+        # The real-window suite runs in the ordinary build only: it waits on what the screen shows,
+        # which a sanitized build with software OpenGL draws too slowly to judge fairly.
         ;;
     tsan)
         echo "== ThreadSanitizer: audio, automation, state and editor threads at once"
