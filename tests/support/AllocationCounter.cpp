@@ -21,7 +21,7 @@ void* rawAlignedAlloc (std::size_t align, std::size_t size) { return __libc_mema
 thread_local std::int64_t allocations = 0;
 thread_local int counting = 0;
 
-void* allocate (std::size_t size)
+[[maybe_unused]] void* allocate (std::size_t size)
 {
     if (counting > 0)
         ++allocations;
@@ -32,7 +32,7 @@ void* allocate (std::size_t size)
     throw std::bad_alloc();
 }
 
-void* allocateAligned (std::size_t size, std::align_val_t align)
+[[maybe_unused]] void* allocateAligned (std::size_t size, std::align_val_t align)
 {
     if (counting > 0)
         ++allocations;
