@@ -56,10 +56,8 @@ std::int64_t ScopedAllocationCounter::count() const { return allocations - start
 // points.
 extern "C"
 {
-void* __libc_malloc (std::size_t);
 void* __libc_calloc (std::size_t, std::size_t);
 void* __libc_realloc (void*, std::size_t);
-void* __libc_memalign (std::size_t, std::size_t);
 
 void* malloc (std::size_t size)
 {
