@@ -8,17 +8,42 @@ constexpr int defaultUiScalePercent = 75;
 
 // A stored value that is not a finite number would reach the chain as NaN; drop it so the
 // parameter falls back to its default instead. Finite values are range-clamped by the framework.
-void removeNonFiniteValues (juce::XmlElement& root)
+// Of several entries with one ID the framework applies the last; keep only that one, so the state
+// saved next reads back the same.
+void sanitiseStateXml (juce::XmlElement& root)
 {
+    juce::StringArray seen;
+    for (int i = root.getNumChildElements(); --i >= 0;)
+    {
+        auto* child = root.getChildElement (i);
+        if (! child->hasAttribute ("id"))
+            continue;
+        const auto id = child->getStringAttribute ("id");
+        if (seen.contains (id))
+            root.removeChildElement (child, true);
+        else
+            seen.add (id);
+    }
+
+    // A damaged entry may carry "value" more than once; the framework reads the last. Keep that one
+    // alone, and only when it is a finite number.
     for (auto* child : root.getChildIterator())
     {
-        if (! child->hasAttribute ("value"))
+        juce::String text;
+        bool present = false;
+        for (int a = 0; a < child->getNumAttributes(); ++a)
+            if (child->getAttributeName (a) == "value")
+            {
+                text = child->getAttributeValue (a).trim();
+                present = true;
+            }
+        if (! present)
             continue;
-        const auto text = child->getStringAttribute ("value").trim();
-        const double v = text.getDoubleValue();
-        const bool numeric = text.isNotEmpty() && text.containsOnly ("0123456789+-.eE");
-        if (! numeric || ! std::isfinite (v))
+        while (child->hasAttribute ("value"))
             child->removeAttribute ("value");
+        const bool numeric = text.isNotEmpty() && text.containsOnly ("0123456789+-.eE");
+        if (numeric && std::isfinite (text.getDoubleValue()))
+            child->setAttribute ("value", text);
     }
 }
 
@@ -51,7 +76,7 @@ void OrvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
         return;
-    removeNonFiniteValues (*xml);
+    sanitiseStateXml (*xml);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
