@@ -29,15 +29,21 @@ for run in "${runs[@]}"; do
             build-tsan/tests/orvane_concurrency_tests
         ;;
     fuzz)
-        seconds=${FUZZ_SECONDS:-90}
-        echo "== libFuzzer: state blobs, ${seconds} s"
+        # By default a fixed seed and a fixed number of runs, so the same tree always fuzzes the same
+        # inputs; FUZZ_SECONDS asks for an open-ended run instead.
+        seconds=${FUZZ_SECONDS:-600}
+        fuzzRuns=${FUZZ_SECONDS:+-1}
+        fuzzRuns=${fuzzRuns:-${FUZZ_RUNS:-2000}}
+        seed=${FUZZ_SECONDS:+0}
+        seed=${seed:-1}
+        echo "== libFuzzer: state blobs (runs ${fuzzRuns}, seed ${seed}, at most ${seconds} s)"
         scripts/setup.sh fuzz orvane_state_fuzzer
         corpus="$root/build-fuzz/corpus"
         mkdir -p "$corpus" "$root/build-fuzz/crashes"
         cp -n fuzz/seeds/* "$corpus"/ 2>/dev/null || true
         ASAN_OPTIONS="detect_leaks=0:halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1" \
             build-fuzz/fuzz/orvane_state_fuzzer "$corpus" fuzz/regressions \
-                -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+                -max_total_time="$seconds" -runs="$fuzzRuns" -seed="$seed" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
                 -artifact_prefix="$root/build-fuzz/crashes/" 2>&1 | tail -n 25
         ;;
     *) echo "hardening: unknown run '$run' (asan, tsan or fuzz)" >&2; exit 2 ;;

@@ -12,6 +12,26 @@ constexpr int defaultUiScalePercent = 75;
 // saved next reads back the same.
 void sanitiseStateXml (juce::XmlElement& root)
 {
+    // A damaged entry may repeat an attribute ("id", "value"); the framework reads the last. Keep
+    // only that one, so what is checked below is what takes effect.
+    for (auto* child : root.getChildIterator())
+    {
+        juce::StringPairArray last (false);
+        juce::StringArray order;
+        for (int a = 0; a < child->getNumAttributes(); ++a)
+        {
+            const auto name = child->getAttributeName (a);
+            if (! order.contains (name))
+                order.add (name);
+            last.set (name, child->getAttributeValue (a));
+        }
+        if (order.size() == child->getNumAttributes())
+            continue;
+        child->removeAllAttributes();
+        for (const auto& name : order)
+            child->setAttribute (name, last[name]);
+    }
+
     juce::StringArray seen;
     for (int i = root.getNumChildElements(); --i >= 0;)
     {
