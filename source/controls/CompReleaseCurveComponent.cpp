@@ -13,12 +13,6 @@ const juce::Colour caption { 0xff4f7f9e };
 const juce::Colour accent { 0xff8fd8ff };
 const juce::Colour amber { 0xffffb648 };
 
-double rawValue (juce::AudioProcessorValueTreeState& apvts, const char* id, double fallback)
-{
-    if (auto* value = apvts.getRawParameterValue (id))
-        return value->load();
-    return fallback;
-}
 
 double finiteOr (double value, double fallback)
 {
@@ -45,19 +39,19 @@ CompReleaseCurveComponent::ReleaseModel CompReleaseCurveComponent::currentModel(
     auto& apvts = processor.apvts;
     ReleaseModel model;
 
-    const auto architecture = (int) rawValue (apvts, "zav-comp-architecture", 1.0);
-    const double motion = rawValue (apvts, "zav-comp-motion", 0.62);
+    const auto architecture = (int) mfd::rawParameter (apvts, "zav-comp-architecture", 1.0);
+    const double motion = mfd::rawParameter (apvts, "zav-comp-motion", 0.62);
     model.applies = architecture != 0 && motion > motionOffThreshold;
 
     // The later circuits scale the program-dependent character up (II) or down (III).
     const double scale = architecture == 2 ? 1.16 : (architecture == 3 ? 0.76 : 1.0);
     model.motionE = juce::jlimit (0.0, 1.0, scale * motion);
-    const double tubeE = juce::jlimit (0.0, 1.0, scale * rawValue (apvts, "zav-comp-tube-dna", 0.34));
+    const double tubeE = juce::jlimit (0.0, 1.0, scale * mfd::rawParameter (apvts, "zav-comp-tube-dna", 0.34));
 
-    const double fast = rawValue (apvts, "zav-comp-release-fast-ms", 10.0);
-    const double slow = rawValue (apvts, "zav-comp-release-slow-ms", 250.0);
-    model.averageMs = rawValue (apvts, "zav-comp-average-ms", 50.0);
-    model.delayMs = rawValue (apvts, "zav-comp-release-delay-ms", 0.4);
+    const double fast = mfd::rawParameter (apvts, "zav-comp-release-fast-ms", 10.0);
+    const double slow = mfd::rawParameter (apvts, "zav-comp-release-slow-ms", 250.0);
+    model.averageMs = mfd::rawParameter (apvts, "zav-comp-average-ms", 50.0);
+    model.delayMs = mfd::rawParameter (apvts, "zav-comp-release-delay-ms", 0.4);
 
     const double programMemory = finiteOr (processor.meterCompProgramMemory.load(), 0.0);
     model.grMemory = finiteOr (processor.meterCompGrMemory.load(), 0.0);

@@ -15,12 +15,6 @@ const juce::Colour accent { 0xff8fd8ff };
 const juce::Colour amber { 0xffffb648 };
 const juce::Colour nearWhite { 0xffeef6fb };
 
-float rawValue (juce::AudioProcessorValueTreeState& apvts, const char* id, float fallback)
-{
-    if (auto* value = apvts.getRawParameterValue (id))
-        return value->load();
-    return fallback;
-}
 
 bool differs (float a, float b)
 {
@@ -92,9 +86,9 @@ void DetectorCurveComponent::paint (juce::Graphics& g)
     if (w < 4.0f || h < 4.0f)
         return;
 
-    const float threshold = rawValue (apvts, "zav-comp-threshold-db", -18.0f);
-    const float ratio = std::max (rawValue (apvts, "zav-comp-ratio", 2.0f), 1.01f);
-    const float knee = std::max (rawValue (apvts, "zav-comp-soft-knee-db", 6.0f), 0.0f);
+    const float threshold = mfd::rawParameter (apvts, "zav-comp-threshold-db", -18.0f);
+    const float ratio = std::max (mfd::rawParameter (apvts, "zav-comp-ratio", 2.0f), 1.01f);
+    const float knee = std::max (mfd::rawParameter (apvts, "zav-comp-soft-knee-db", 6.0f), 0.0f);
     const float ch = curveHeightFraction * h;
 
     if (differs (threshold, cachedThresholdDb) || differs (ratio, cachedRatio) || differs (knee, cachedKneeDb)

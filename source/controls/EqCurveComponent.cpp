@@ -1,4 +1,5 @@
 #include "EqCurveComponent.h"
+#include "Mfd.h"
 
 #include <cmath>
 #include <complex>
@@ -12,12 +13,6 @@ constexpr double decadesShown = 3.0; // 20 Hz .. 20 kHz
 constexpr double hpfShownFromHz = 20.0;
 const juce::Colour curveColour { 0xff8fd8ff };
 
-float rawValue (juce::AudioProcessorValueTreeState& apvts, const char* id, float fallback)
-{
-    if (auto* value = apvts.getRawParameterValue (id))
-        return value->load();
-    return fallback;
-}
 
 EqCurveComponent::Biquad normalise (double b0, double b1, double b2, double a0, double a1, double a2)
 {
@@ -79,11 +74,11 @@ EqCurveComponent::EqCurveComponent (juce::AudioProcessorValueTreeState& tree) : 
 EqCurveComponent::Response EqCurveComponent::currentResponse() const
 {
     Response r;
-    r.lowShelf = shelf (false, rawValue (apvts, "zav-eq-lf-freq-hz", 300.0f), rawValue (apvts, "zav-eq-lf-gain-db", 0.0f));
-    r.bell = bell (rawValue (apvts, "zav-eq-mid-freq-hz", 4000.0f), rawValue (apvts, "zav-eq-mid-gain-db", 0.0f),
-                   rawValue (apvts, "zav-eq-mid-q", 1.2f));
-    r.highShelf = shelf (true, rawValue (apvts, "zav-eq-hf-freq-hz", 10000.0f), rawValue (apvts, "zav-eq-hf-gain-db", 0.0f));
-    r.hpfHz = rawValue (apvts, "zav-eq-hpf-hz", 0.0f);
+    r.lowShelf = shelf (false, mfd::rawParameter (apvts, "zav-eq-lf-freq-hz", 300.0f), mfd::rawParameter (apvts, "zav-eq-lf-gain-db", 0.0f));
+    r.bell = bell (mfd::rawParameter (apvts, "zav-eq-mid-freq-hz", 4000.0f), mfd::rawParameter (apvts, "zav-eq-mid-gain-db", 0.0f),
+                   mfd::rawParameter (apvts, "zav-eq-mid-q", 1.2f));
+    r.highShelf = shelf (true, mfd::rawParameter (apvts, "zav-eq-hf-freq-hz", 10000.0f), mfd::rawParameter (apvts, "zav-eq-hf-gain-db", 0.0f));
+    r.hpfHz = mfd::rawParameter (apvts, "zav-eq-hpf-hz", 0.0f);
     return r;
 }
 

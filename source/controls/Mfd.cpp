@@ -1,5 +1,7 @@
 #include "Mfd.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <charconv>
 #include <cmath>
 
@@ -124,3 +126,10 @@ juce::Font archivoFont (float height)
     return juce::Font (family, height, juce::Font::bold);
 }
 } // namespace mfd
+
+float mfd::rawParameter (juce::AudioProcessorValueTreeState& apvts, const char* id, float fallback)
+{
+    if (auto* value = apvts.getRawParameterValue (id))
+        return value->load();
+    return fallback;
+}

@@ -2,6 +2,11 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace juce
+{
+class AudioProcessorValueTreeState;
+}
+
 // Number printing and fonts shared by every widget, overlay and the console.
 namespace mfd
 {
@@ -40,4 +45,7 @@ void drawGlyph (juce::Graphics& g, const juce::String& text, juce::Rectangle<flo
 // The family asked for when `preferred` is installed (case-insensitive match), else `fallback`.
 juce::String resolveFamily (const juce::String& preferred, const juce::String& fallback,
                             const juce::StringArray& installedFamilies);
+
+// A parameter's plain value as the chain reads it, or `fallback` for an ID the tree does not know.
+float rawParameter (juce::AudioProcessorValueTreeState& apvts, const char* id, float fallback);
 } // namespace mfd
