@@ -183,7 +183,6 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
 
     // Also while bypassed, so the equaliser keeps gliding toward its settings.
     const double fs = oversamplingFactor * hostSampleRate;
-    const double msPerSample = 1000.0 / fs;
     const auto coeffs = zav::orvane::makeChainBlockCoeffs (chainState, params, fs);
 
     const int lookahead = limiterLookaheadSamples (params);
@@ -198,6 +197,10 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
         const float inL = finiteOrZero (upL[k]);
         const float inR = finiteOrZero (upR[k]);
         acc.inputPeak = std::max ({ acc.inputPeak, std::abs (inL), std::abs (inR) });
+
+        // Pairs waiting for the chain read the ring where they are now.
+        if (pending.count > 0 && ringMovesOnNextWrite())
+            runPendingPairs (upL, upR, params, coeffs, acc);
 
         const auto w = ringWriteCount;
         writeRingPair (inL, inR);
@@ -248,22 +251,18 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
             continue;
         }
 
-        const auto r = zav::orvane::processChainSample (chainState, params, coeffs, fs, msPerSample, dL, dR,
-                                                        ringLeft.data(), ringRight.data(), ringWriteCount - ringBase, p);
-        const auto outL = static_cast<float> (r.outL);
-        const auto outR = static_cast<float> (r.outR);
-        upL[k] = outL;
-        upR[k] = outR;
-        acc.sumLL += r.outL * r.outL;
-        acc.sumRR += r.outR * r.outR;
-        acc.sumLR += r.outL * r.outR;
-        acc.outputPeak = std::max ({ acc.outputPeak, std::abs (r.outL), std::abs (r.outR) });
-        acc.leftPeak = std::max (acc.leftPeak, std::abs (outL));
-        acc.rightPeak = std::max (acc.rightPeak, std::abs (outR));
-        acc.lastRiderGainDb = r.riderGainDb;
-        acc.lastCompGainDb = r.compGainDb;
-        acc.chainRan = true;
+        if (pending.count == 0)
+        {
+            pending.firstIndex = k;
+            pending.lookEnd = ringWriteCount - ringBase;
+            pending.lookPos = p;
+        }
+        pending.left[static_cast<size_t> (pending.count)] = dL;
+        pending.right[static_cast<size_t> (pending.count)] = dR;
+        if (++pending.count == PendingPairs::capacity)
+            runPendingPairs (upL, upR, params, coeffs, acc);
     }
+    runPendingPairs (upL, upR, params, coeffs, acc);
 
     oversampling.processSamplesDown (hostBlock);
 
@@ -274,6 +273,44 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
         juce::FloatVectorOperations::clip (left, left, -outputClamp, outputClamp, numSamples);
         juce::FloatVectorOperations::clip (right, right, -outputClamp, outputClamp, numSamples);
     }
+}
+
+bool OrvaneProcessor::ringMovesOnNextWrite() const noexcept
+{
+    const auto capacity = static_cast<std::int64_t> (ringLeft.size());
+    const auto used = ringWriteCount - ringBase;
+    return used > 2 * capacity / 3 || used >= capacity;
+}
+
+void OrvaneProcessor::runPendingPairs (float* upL, float* upR, const zav::orvane::ChainParams& params,
+                                       const zav::orvane::ChainBlockCoeffs& coeffs, BlockAccumulators& acc) noexcept
+{
+    const int n = pending.count;
+    if (n == 0)
+        return;
+    pending.count = 0;
+
+    const auto last = zav::orvane::processChainBlock (chainState, params, coeffs, pending.left.data(),
+                                                      pending.right.data(), n, ringLeft.data(), ringRight.data(),
+                                                      pending.lookEnd, pending.lookPos);
+    for (int j = 0; j < n; ++j)
+    {
+        const double l = pending.left[static_cast<size_t> (j)];
+        const double r = pending.right[static_cast<size_t> (j)];
+        const auto outL = static_cast<float> (l);
+        const auto outR = static_cast<float> (r);
+        upL[pending.firstIndex + j] = outL;
+        upR[pending.firstIndex + j] = outR;
+        acc.sumLL += l * l;
+        acc.sumRR += r * r;
+        acc.sumLR += l * r;
+        acc.outputPeak = std::max ({ acc.outputPeak, std::abs (l), std::abs (r) });
+        acc.leftPeak = std::max (acc.leftPeak, std::abs (outL));
+        acc.rightPeak = std::max (acc.rightPeak, std::abs (outR));
+    }
+    acc.lastRiderGainDb = last.riderGainDb;
+    acc.lastCompGainDb = last.compGainDb;
+    acc.chainRan = true;
 }
 
 void OrvaneProcessor::publishMeters (const BlockAccumulators& acc) noexcept

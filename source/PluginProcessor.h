@@ -96,6 +96,20 @@ private:
                        bool bypassed, BlockAccumulators& acc) noexcept;
     void publishMeters (const BlockAccumulators& acc) noexcept;
 
+    // The chain runs over runs of consecutive pairs; this holds one run until it is processed.
+    struct PendingPairs
+    {
+        static constexpr int capacity = 1024;
+        std::array<double, capacity> left{}, right{};
+        int count = 0;
+        int firstIndex = 0; // position of the first pair in the oversampled block
+        std::int64_t lookEnd = 0, lookPos = 0;
+    };
+
+    void runPendingPairs (float* upL, float* upR, const zav::orvane::ChainParams& params,
+                          const zav::orvane::ChainBlockCoeffs& coeffs, BlockAccumulators& acc) noexcept;
+    bool ringMovesOnNextWrite() const noexcept;
+
     void resizeRingBuffer();
     void compactRingBufferIfNeeded() noexcept;
     void updateReportedLatency (const zav::orvane::ChainParams& params);
@@ -114,6 +128,8 @@ private:
     // of the ring: bypassed pairs pass through this line, always fed so bypass can engage at once.
     std::vector<float> bypassLeft, bypassRight;
     int bypassWrite = 0;
+
+    PendingPairs pending;
 
     int preparedBlockSize = 0;
 

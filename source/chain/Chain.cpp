@@ -1,13 +1,21 @@
 #include "chain/Chain.h"
 
+#include "chain/ChainMath.h"
+
 #include <algorithm>
 #include <cmath>
+
+// The stages inlined into the functions that run the whole chain.
+#if defined(__GNUC__)
+ #define ORVANE_CHAIN_KERNEL __attribute__ ((flatten))
+#else
+ #define ORVANE_CHAIN_KERNEL
+#endif
 
 namespace zav::orvane
 {
 namespace
 {
-constexpr double sqrtHalf = 0.7071067811865476;
 constexpr double outputClamp = 1.02;
 
 template <typename... Values> bool allFinite (Values... values) noexcept { return (std::isfinite (values) && ...); }
@@ -110,7 +118,7 @@ ChainBlockCoeffs makeChainBlockCoeffs (ChainState& state, const ChainParams& par
     return c;
 }
 
-ChainSampleResult processChainSample (ChainState& state, const ChainParams& params, const ChainBlockCoeffs& coeffs,
+ORVANE_CHAIN_KERNEL ChainSampleResult processChainSample (ChainState& state, const ChainParams& params, const ChainBlockCoeffs& coeffs,
                                       double /*sampleRate: in coeffs*/, double /*msPerSample: in coeffs*/, double inL,
                                       double inR, const float* lookL, const float* lookR, std::int64_t lookEnd,
                                       std::int64_t lookPos) noexcept
@@ -165,5 +173,116 @@ ChainSampleResult processChainSample (ChainState& state, const ChainParams& para
     processAdvancedLimiterSample (state.limiter, params.limiter, coeffs.limiter, inputGain, l, r);
 
     return { clampOutput (l), clampOutput (r), dyn.riderGainDb, dyn.compGainDb, dyn.makeupDb, dyn.dynamicsGainDb };
+}
+
+ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, const ChainParams& params,
+                                                         const ChainBlockCoeffs& coeffs, double* left, double* right,
+                                                         int n, const float* lookL, const float* lookR,
+                                                         std::int64_t lookEnd, std::int64_t lookPos) noexcept
+{
+    constexpr double tubeDnaOff = 0.0001;
+    constexpr int span = 256; // pairs per pass: the per-pair values below stay in the cache
+
+    // What the stages hand on, per pair.
+    DetectorReading readings[span];
+    AdvLimiterDetection detections[span];
+    double riderDb[span], compDb[span], compGainDb[span], programMemory[span], grMemory[span];
+    DynamicsSampleResult last{};
+
+    for (int start = 0; start < n; start += span)
+    {
+        const int count = std::min (span, n - start);
+        double* l = left + start;
+        double* r = right + start;
+
+        const auto preamp = [&]
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                l[k] = preampProcess (l[k], state.left.preamp, params.preamp, coeffs.preampSmoothing, coeffs.preamp);
+                r[k] = preampProcess (r[k], state.right.preamp, params.preamp, coeffs.preampSmoothing, coeffs.preamp);
+            }
+        };
+        const auto eq = [&]
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                l[k] = processEqSample (l[k], state.left.eq, params.eq, coeffs.eqLeft, coeffs.eqSmoothing);
+                r[k] = processEqSample (r[k], state.right.eq, params.eq, coeffs.eqRight, coeffs.eqSmoothing);
+            }
+        };
+
+        if (!params.preampPostComp)
+            preamp();
+        if (!params.eqPostComp)
+            eq();
+
+        // The dynamics stage in its three parts: none of them feeds back into the one before.
+        auto& dynamics = state.dynamics;
+        for (int k = 0; k < count; ++k)
+            readings[k] = processDetectorSample (dynamics.detector, params.dynamics.detector, coeffs.dynamics.detector,
+                                                 coeffs.detectorWindow, l[k], r[k], lookL, lookR,
+                                                 lookEnd + start + k, lookPos + start + k);
+        for (int k = 0; k < count; ++k)
+        {
+            const auto& d = readings[k];
+            riderDb[k] = processRiderState (params.dynamics.rider, d.rmsDb, d.peakDb, d.crestDb, d.aheadDb,
+                                            d.aheadDeltaDb, coeffs.dynamics.comp.msPerSample, dynamics.rider);
+        }
+        for (int k = 0; k < count; ++k)
+        {
+            auto& comp = dynamics.comp;
+            compDb[k] = processCompressorState (params.dynamics.comp, riderDb[k] + readings[k].rmsDb,
+                                                riderDb[k] + readings[k].peakDb, coeffs.dynamics.comp, comp);
+            compGainDb[k] = comp.gainDb;
+            programMemory[k] = comp.programMemory;
+            grMemory[k] = comp.grMemory;
+        }
+        for (int k = 0; k < count; ++k)
+        {
+            const auto gain = dynamicsStageGainDb (params.dynamics, riderDb[k], compDb[k], compGainDb[k]);
+            const auto g = dynamicsLinearGain (gain.totalDb);
+            l[k] *= g;
+            r[k] *= g;
+            if (k == count - 1)
+                last = { l[k], r[k], riderDb[k], compDb[k], gain.makeupDb, gain.totalDb };
+        }
+
+        if (params.preampPostComp)
+            preamp();
+        if (params.eqPostComp)
+            eq();
+
+        const bool tube = params.tube.architecture >= 1 && params.tube.tubeDna > tubeDnaOff;
+        for (int k = 0; k < count; ++k)
+        {
+            auto lk = l[k], rk = r[k];
+            if (tube)
+                applyVariMotionTubeCharacter (state.tube, coeffs.tube, compGainDb[k], programMemory[k], grMemory[k], lk,
+                                              rk);
+            const auto mid = (lk + rk) * sqrtHalf;
+            auto side = (lk - rk) * sqrtHalf;
+            processPhaseGuard (state.phaseGuard, params.phaseGuard, coeffs.phaseGuard, mid, side);
+            l[k] = (mid + side) * sqrtHalf;
+            r[k] = (mid - side) * sqrtHalf;
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            auto inputGain = coeffs.limiter.inputGain;
+            if (params.limiter.compLinkAmount > 0.0)
+                inputGain = advLimiterInputGain (params.limiter.inputDb +
+                                                 params.limiter.compLinkAmount * std::max (-compGainDb[k], 0.0));
+            detections[k] = advLimiterDetect (state.limiter, params.limiter, coeffs.limiter, inputGain, l[k], r[k]);
+        }
+        for (int k = 0; k < count; ++k)
+        {
+            advLimiterApplyGain (state.limiter, params.limiter, coeffs.limiter, detections[k], l[k], r[k]);
+            l[k] = clampOutput (l[k]);
+            r[k] = clampOutput (r[k]);
+        }
+    }
+
+    return { left[n - 1], right[n - 1], last.riderGainDb, last.compGainDb, last.makeupDb, last.dynamicsGainDb };
 }
 } // namespace zav::orvane

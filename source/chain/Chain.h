@@ -81,4 +81,12 @@ ChainBlockCoeffs makeChainBlockCoeffs (ChainState& state, const ChainParams& par
 ChainSampleResult processChainSample (ChainState& state, const ChainParams& params, const ChainBlockCoeffs& coeffs,
                                       double sampleRate, double msPerSample, double inL, double inR, const float* lookL,
                                       const float* lookR, std::int64_t lookEnd, std::int64_t lookPos) noexcept;
+
+// processChainSample for n consecutive pairs, in place, with the same results to the last bit.
+// Pair k reads the ring up to lookEnd + k from lookPos + k. Each stage runs over many pairs
+// before the next one starts, so the processor can overlap the work of neighbouring pairs that
+// the per-pair order keeps waiting on each other. Returns the last pair's result (n > 0).
+ChainSampleResult processChainBlock (ChainState& state, const ChainParams& params, const ChainBlockCoeffs& coeffs,
+                                     double* left, double* right, int n, const float* lookL, const float* lookR,
+                                     std::int64_t lookEnd, std::int64_t lookPos) noexcept;
 } // namespace zav::orvane

@@ -1,5 +1,7 @@
 #include "chain/Compressor.h"
 
+#include "chain/ChainMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,13 +12,8 @@ namespace
 constexpr double cleanMotionFloor = 0.0001; // Motion at or below this runs the Clean computer
 constexpr double makeupCeilingDb = 3.0;
 
-constexpr double decibelsPerNeper = 8.685889638065037; // 20 / ln 10
 
-// dB conversions through exp and log, which are cheaper than pow and log10 and differ only in the
-// last bits.
-inline double decibels (double v) noexcept { return v > 0.000001 ? decibelsPerNeper * std::log (v) : -90.0; }
-
-inline double gainOf (double db) noexcept { return std::exp (db / decibelsPerNeper); }
+inline double gainOf (double db) noexcept { return fastExp (db * nepersPerDecibel); }
 
 // dB (mix x 10^(wetDb / 20) + (1 - mix)). Fully wet, the usual case, needs no round trip through
 // the linear gain; the result is the same to the last bits.
@@ -28,21 +25,7 @@ inline double blendDb (double wetDb, double mix) noexcept
     return decibels (mix * gainOf (wetDb) + (1.0 - mix));
 }
 
-inline double unitClamp (double v) noexcept { return std::clamp (v, 0.0, 1.0); }
-
-inline double oneMinusExp (double dt, double timeMs) noexcept { return 1.0 - std::exp (-dt / timeMs); }
-
-// clamp (1 - exp (-dt / t), lo, hi). 1 - exp (-x) never exceeds x by more than rounding, so an x
-// clearly below lo lands on lo and the exponential can be skipped.
-inline double followerCoeff (double dt, double timeMs, double lo, double hi) noexcept
-{
-    const double x = dt / timeMs;
-
-    if (x + 1e-15 < lo)
-        return lo;
-
-    return std::clamp (1.0 - std::exp (-x), lo, hi);
-}
+inline double oneMinusExp (double dt, double timeMs) noexcept { return 1.0 - fastExp (-dt / timeMs); }
 
 inline double softKnee (double e, double kneeDb) noexcept
 {
@@ -257,6 +240,26 @@ double processVariMotionCompressorState (const CompParams& comp, double rmsDb, d
     return processVariMotionCompressorState (comp, rmsDb, peakDb, makeCompCoeffs (comp, msPerSample), state);
 }
 
+double processCompressorState (const CompParams& comp, double rmsDb, double peakDb, const CompCoeffs& coeffs,
+                               CompDynamicsState& state) noexcept
+{
+    return runsClean (comp) ? processCleanCompressorState (comp, rmsDb, peakDb, coeffs, state)
+                            : processVariMotionCompressorState (comp, rmsDb, peakDb, coeffs, state);
+}
+
+DynamicsGainDb dynamicsStageGainDb (const DynamicsChainParams& params, double riderDb, double compDb,
+                                    double compStateGainDb) noexcept
+{
+    // Restores 16 % of the internal reduction and 8 % of a rider cut.
+    const double makeup =
+        params.autoMakeup
+            ? std::min (0.08 * std::max (-riderDb, 0.0) + std::max (-0.16 * compStateGainDb, 0.0), makeupCeilingDb)
+            : 0.0;
+    return { makeup, riderDb + compDb + makeup + params.outputDb };
+}
+
+double dynamicsLinearGain (double db) noexcept { return gainOf (db); }
+
 DynamicsSampleResult processDynamicsChainSample (DynamicsChainState& state, const DynamicsChainParams& params,
                                                  const DynamicsCoeffs& coeffs, std::int32_t window, double inL,
                                                  double inR, const float* lookL, const float* lookR,
@@ -268,21 +271,10 @@ DynamicsSampleResult processDynamicsChainSample (DynamicsChainState& state, cons
                                             coeffs.comp.msPerSample, state.rider);
 
     // The compressor sees the levels after the rider.
-    const double a = rider + r.rmsDb;
-    const double b = rider + r.peakDb;
-    const double comp = runsClean (params.comp)
-                            ? processCleanCompressorState (params.comp, a, b, coeffs.comp, state.comp)
-                            : processVariMotionCompressorState (params.comp, a, b, coeffs.comp, state.comp);
-
-    // Restores 16 % of the internal reduction and 8 % of a rider cut.
-    const double makeup =
-        params.autoMakeup
-            ? std::min (0.08 * std::max (-rider, 0.0) + std::max (-0.16 * state.comp.gainDb, 0.0), makeupCeilingDb)
-            : 0.0;
-
-    const double total = rider + comp + makeup + params.outputDb;
-    const double g = gainOf (total);
-    return { inL * g, inR * g, rider, comp, makeup, total };
+    const double comp = processCompressorState (params.comp, rider + r.rmsDb, rider + r.peakDb, coeffs.comp, state.comp);
+    const auto gain = dynamicsStageGainDb (params, rider, comp, state.comp.gainDb);
+    const double g = dynamicsLinearGain (gain.totalDb);
+    return { inL * g, inR * g, rider, comp, gain.makeupDb, gain.totalDb };
 }
 
 DynamicsSampleResult processDynamicsChainSample (DynamicsChainState& state, const DynamicsChainParams& params,

@@ -63,6 +63,24 @@ struct DynamicsCoeffs
 CompCoeffs makeCompCoeffs (const CompParams& comp, double msPerSample) noexcept;
 DynamicsCoeffs makeDynamicsCoeffs (const DynamicsChainParams& params, double sampleRate, double msPerSample) noexcept;
 
+// The computer the parameters select (Clean, or the Radi-Dizodi one), on levels the rider has
+// already corrected.
+double processCompressorState (const CompParams& comp, double rmsDb, double peakDb, const CompCoeffs& coeffs,
+                               CompDynamicsState& state) noexcept;
+
+// The stage's make-up and its total gain in dB, after the rider and the compressor have run.
+struct DynamicsGainDb
+{
+    double makeupDb = 0.0;
+    double totalDb = 0.0;
+};
+
+DynamicsGainDb dynamicsStageGainDb (const DynamicsChainParams& params, double riderDb, double compDb,
+                                    double compStateGainDb) noexcept;
+
+// dB to linear gain, as the stage applies it.
+double dynamicsLinearGain (double db) noexcept;
+
 // Detector, rider and compressor on one sample pair; the gain is stereo-linked.
 DynamicsSampleResult processDynamicsChainSample (DynamicsChainState& state, const DynamicsChainParams& params,
                                                  double sampleRate, std::int32_t window, double inL, double inR,

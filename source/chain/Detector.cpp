@@ -1,5 +1,7 @@
 #include "chain/Detector.h"
 
+#include "chain/ChainMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,22 +9,17 @@ namespace zav::orvane
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
 constexpr double k = 0.7071067811865476;
 constexpr double meanSquareFloor = 1e-12;
-constexpr double decibelsPerNeper = 8.685889638065037; // 20 / ln 10
 constexpr std::int32_t scanInterval = 32;
 constexpr std::int64_t scanLength = 512;
 constexpr std::int64_t scanRunIn = 256;
 constexpr std::int64_t scanStride = 8;
 
-// 20 log10 through the natural logarithm, which is cheaper and differs only in the last bits.
-inline double decibels (double v) noexcept { return v > 0.000001 ? decibelsPerNeper * std::log (v) : -90.0; }
-
 // dB of the root of a mean square floored at 1e-12, without the root.
 inline double rmsDecibels (double meanSquare) noexcept
 {
-    return meanSquare > meanSquareFloor ? 0.5 * decibelsPerNeper * std::log (meanSquare) : -90.0;
+    return meanSquare > meanSquareFloor ? 0.5 * decibelsPerNeper * fastLog (meanSquare) : -90.0;
 }
 
 // clamp (dB (sqrt (p)) - dB (sqrt (ref)) - offset, 0, top) for band powers, with ref above the floor.
@@ -39,7 +36,7 @@ inline double bandExcess (double p, double ref, double offsetDb, double topDb, d
     if (p >= ref * highRatio)
         return topDb;
 
-    return std::clamp (0.5 * decibelsPerNeper * std::log (p / ref) - offsetDb, 0.0, topDb);
+    return std::clamp (0.5 * decibelsPerNeper * fastLog (p / ref) - offsetDb, 0.0, topDb);
 }
 
 inline double sideChainCorner (double scHpfHz) noexcept { return std::clamp (scHpfHz, 20.0, 250.0); }

@@ -1,5 +1,7 @@
 #include "chain/Equaliser.h"
 
+#include "chain/ChainMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,6 @@ namespace zav::orvane
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
 constexpr double smootherStep = 0.2; // share of the way to the target per block
 constexpr double hpfOffBelowHz = 20.0;
 constexpr double hpfRestHz = 10.0;

@@ -1,5 +1,7 @@
 #include "chain/Limiter.h"
 
+#include "chain/ChainMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,6 @@ namespace zav::orvane
 {
 namespace
 {
-constexpr double sqrtHalf = 0.7071067811865476;
 constexpr double maxLookaheadMs = 20.0;
 constexpr double maxHoldMs = 20.0;
 constexpr double maxDriveDb = 12.0;
@@ -15,7 +16,7 @@ constexpr double ln10Over20 = 0.11512925464970229; // 10^(dB / 20) = exp (dB x t
 constexpr double dbPerNeper = 8.685889638065037;   // 20 log10 (x) = ln (x) x this
 constexpr double minThresholdDb = -240.0;          // 20 log10 (1e-12)
 
-double dbToGain (double db) noexcept { return std::exp (db * ln10Over20); }
+double dbToGain (double db) noexcept { return fastExp (db * ln10Over20); }
 
 constexpr double minRate = 0.0000058, maxRate = 1.8;
 
@@ -56,11 +57,10 @@ void resizeLookahead (AdvLimiterState& state, std::int32_t length)
     state.delayR.assign (n, 0.0);
     state.levelL.assign (n, advLimiterSilenceDb);
     state.levelR.assign (n, advLimiterSilenceDb);
-    for (auto* q : { &state.peakL, &state.peakR })
+    for (auto* window : { &state.peakL, &state.peakR })
     {
-        q->slots.resize (n);
-        q->head = 0;
-        q->count = 0;
+        window->suffix.assign (n, advLimiterSilenceDb);
+        window->prefix = advLimiterSilenceDb;
     }
     state.writeIndex = 0;
     state.filled = 0;
@@ -130,44 +130,33 @@ inline void stageStep (AdvLimiterStageState& stage, double thresholdDb, double k
     followGain (stage.right, link * rMax + (1.0 - link) * rR, attack, release);
 }
 
-inline double pushWindow (LookaheadPeakQueue& queue, double* values, std::int32_t n, std::int32_t writeIndex,
+inline double pushWindow (LookaheadPeakWindow& window, double* values, std::int32_t n, std::int32_t writeIndex,
                           double value) noexcept
 {
-    auto* slots = queue.slots.data();
+    auto* suffix = window.suffix.data();
 
-    // The slot about to be overwritten holds the oldest entry of the window.
-    if (queue.count > 0 && slots[queue.head] == writeIndex)
+    // A new pass over the line: the one just completed becomes the window's older part.
+    if (writeIndex == 0)
     {
-        queue.head = queue.head + 1 == n ? 0 : queue.head + 1;
-        --queue.count;
+        auto m = values[n - 1];
+        suffix[n - 1] = m;
+        for (auto i = n - 2; i >= 0; --i)
+            suffix[i] = m = std::max (values[i], m);
+        window.prefix = value;
+    }
+    else
+    {
+        window.prefix = std::max (window.prefix, value);
     }
 
     values[writeIndex] = value;
-
-    // Older entries no larger than the new one can never be the window's maximum again.
-    while (queue.count > 0)
-    {
-        auto back = queue.head + queue.count - 1;
-        if (back >= n)
-            back -= n;
-        if (!(values[slots[back]] <= value))
-            break;
-        --queue.count;
-    }
-
-    auto tail = queue.head + queue.count;
-    if (tail >= n)
-        tail -= n;
-    slots[tail] = writeIndex;
-    ++queue.count;
-
-    return values[slots[queue.head]];
+    return writeIndex + 1 < n ? std::max (window.prefix, suffix[writeIndex + 1]) : window.prefix;
 }
 
 inline double levelDb (double x) noexcept
 {
     // NaN stays NaN, so the state check still sees it.
-    const auto db = std::log (std::abs (x)) * dbPerNeper;
+    const auto db = fastLog (std::abs (x)) * dbPerNeper;
     return db < advLimiterSilenceDb ? advLimiterSilenceDb : db;
 }
 
@@ -195,10 +184,10 @@ std::int32_t advLimiterLookaheadSamples (double lookaheadMs, double sampleRate) 
     return std::max (roundHalfAway (std::clamp (lookaheadMs, 0.0, maxLookaheadMs) * sampleRate / 1000.0), 1);
 }
 
-double pushLookaheadPeak (LookaheadPeakQueue& queue, std::vector<double>& line, std::int32_t writeIndex,
+double pushLookaheadPeak (LookaheadPeakWindow& window, std::vector<double>& line, std::int32_t writeIndex,
                           double value) noexcept
 {
-    return pushWindow (queue, line.data(), static_cast<std::int32_t> (line.size()), writeIndex, value);
+    return pushWindow (window, line.data(), static_cast<std::int32_t> (line.size()), writeIndex, value);
 }
 
 void reserveAdvLimiterLookahead (AdvLimiterState& state, double sampleRate)
@@ -206,8 +195,8 @@ void reserveAdvLimiterLookahead (AdvLimiterState& state, double sampleRate)
     const auto n = static_cast<std::size_t> (maxAdvLimiterLookahead (sampleRate));
     for (auto* line : { &state.delayL, &state.delayR, &state.levelL, &state.levelR })
         line->reserve (n);
-    state.peakL.slots.reserve (n);
-    state.peakR.slots.reserve (n);
+    state.peakL.suffix.reserve (n);
+    state.peakR.suffix.reserve (n);
 }
 
 void clearAdvLimiterState (AdvLimiterState& state) noexcept
@@ -216,8 +205,8 @@ void clearAdvLimiterState (AdvLimiterState& state) noexcept
     auto delayR = std::move (state.delayR);
     auto levelL = std::move (state.levelL);
     auto levelR = std::move (state.levelR);
-    auto slotsL = std::move (state.peakL.slots);
-    auto slotsR = std::move (state.peakR.slots);
+    auto suffixL = std::move (state.peakL.suffix);
+    auto suffixR = std::move (state.peakR.suffix);
 
     state = AdvLimiterState{};
 
@@ -230,8 +219,10 @@ void clearAdvLimiterState (AdvLimiterState& state) noexcept
     state.delayR = std::move (delayR);
     state.levelL = std::move (levelL);
     state.levelR = std::move (levelR);
-    state.peakL.slots = std::move (slotsL);
-    state.peakR.slots = std::move (slotsR);
+    std::fill (suffixL.begin(), suffixL.end(), advLimiterSilenceDb);
+    std::fill (suffixR.begin(), suffixR.end(), advLimiterSilenceDb);
+    state.peakL.suffix = std::move (suffixL);
+    state.peakR.suffix = std::move (suffixR);
 }
 
 bool advLimiterStateIsFinite (const AdvLimiterState& s) noexcept
@@ -299,8 +290,8 @@ void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParam
     processAdvancedLimiterSample (state, params, coeffs, coeffs.inputGain, left, right);
 }
 
-void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParams& p, const AdvLimiterCoeffs& c,
-                                   double inputGain, double& left, double& right) noexcept
+AdvLimiterDetection advLimiterDetect (AdvLimiterState& state, const AdvLimiterParams& p, const AdvLimiterCoeffs& c,
+                                      double inputGain, double left, double right) noexcept
 {
     constexpr double powerFloor = 1e-12;
 
@@ -338,13 +329,6 @@ void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParam
     state.weight += (weightTarget - state.weight) * c.cWeight;
     const auto weightDb = state.weight == 1.0 ? 0.0 : levelDb (state.weight);
 
-    // Heavier limiting lengthens the release.
-    auto mult = 1.0;
-    if (p.releaseAdaptEnabled)
-        mult = 1.0 +
-               std::clamp (-state.grDb * c.releaseAdaptScale, 0.0, 1.0) * (std::max (p.releaseAdaptMaxMult, 1.0) - 1.0);
-    const auto release = followerRateAndInverse (mult * p.releaseMs, c.sampleRate);
-
     // Stage 1 sees the loudest of the coming samples, stages 2 and 3 the sample that leaves the
     // delay, after the stages before them.
     const auto levelDbL = levelDb (l);
@@ -372,19 +356,39 @@ void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParam
         r = delayedR;
     }
 
+    return { l, r, peakDbL, peakDbR, outDbL, outDbR, state.link, weightDb };
+}
+
+void advLimiterApplyGain (AdvLimiterState& state, const AdvLimiterParams& p, const AdvLimiterCoeffs& c,
+                          const AdvLimiterDetection& d, double& left, double& right) noexcept
+{
+    constexpr double powerFloor = 1e-12;
+
+    auto l = d.left;
+    auto r = d.right;
+    auto outDbL = d.levelDbL;
+    auto outDbR = d.levelDbR;
+
+    // Heavier limiting lengthens the release.
+    auto mult = 1.0;
+    if (p.releaseAdaptEnabled)
+        mult = 1.0 +
+               std::clamp (-state.grDb * c.releaseAdaptScale, 0.0, 1.0) * (std::max (p.releaseAdaptMaxMult, 1.0) - 1.0);
+    const auto release = followerRateAndInverse (mult * p.releaseMs, c.sampleRate);
+
     auto& s1 = state.stage1;
     auto& s2 = state.stage2;
     auto& s3 = state.stage3;
-    stageStep (s1, c.threshold1Db, p.kneeDb, c.inverseKnee, state.link, weightDb, { c.attack1, c.attack1Inverse },
-               release, c.holdSamples, peakDbL, peakDbR);
+    stageStep (s1, c.threshold1Db, p.kneeDb, c.inverseKnee, d.link, d.weightDb, { c.attack1, c.attack1Inverse },
+               release, c.holdSamples, d.peakDbL, d.peakDbR);
     // A stage's gain adds to the level in dB, exactly as scaling the sample would.
     outDbL = std::max (outDbL + s1.left.gainDb, advLimiterSilenceDb);
     outDbR = std::max (outDbR + s1.right.gainDb, advLimiterSilenceDb);
-    stageStep (s2, c.threshold2Db, p.kneeDb, c.inverseKnee, state.link, weightDb, { c.attack2, c.attack2Inverse },
+    stageStep (s2, c.threshold2Db, p.kneeDb, c.inverseKnee, d.link, d.weightDb, { c.attack2, c.attack2Inverse },
                release, c.holdSamples, outDbL, outDbR);
     outDbL = std::max (outDbL + s2.left.gainDb, advLimiterSilenceDb);
     outDbR = std::max (outDbR + s2.right.gainDb, advLimiterSilenceDb);
-    stageStep (s3, c.threshold3Db, p.kneeDb, c.inverseKnee, state.link, weightDb, { c.attack3, c.attack3Inverse },
+    stageStep (s3, c.threshold3Db, p.kneeDb, c.inverseKnee, d.link, d.weightDb, { c.attack3, c.attack3Inverse },
                release, c.holdSamples, outDbL, outDbR);
 
     const auto stagesL = s1.left.gainDb + s2.left.gainDb + s3.left.gainDb;
@@ -436,5 +440,11 @@ void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParam
         left *= g;
         right *= g;
     }
+}
+
+void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParams& p, const AdvLimiterCoeffs& c,
+                                   double inputGain, double& left, double& right) noexcept
+{
+    advLimiterApplyGain (state, p, c, advLimiterDetect (state, p, c, inputGain, left, right), left, right);
 }
 } // namespace zav::orvane

@@ -27,13 +27,13 @@ struct AdvLimiterStageState
     AdvLimiterStageChannel right;
 };
 
-// Maximum over the lookahead window, as a monotonic queue of delay-line slots whose values
-// decrease from front to back: amortised constant work whatever the window length.
-struct LookaheadPeakQueue
+// Maximum over the lookahead window in constant time per sample, without data-dependent branches:
+// the window always spans the newest entries of the delay line's current pass (a running maximum)
+// and the oldest of its previous pass, whose maxima towards the end are worked out once per pass.
+struct LookaheadPeakWindow
 {
-    std::vector<std::int32_t> slots; // ring of delay-line positions, same length as the line
-    std::int32_t head = 0;
-    std::int32_t count = 0;
+    std::vector<double> suffix; // suffix[i]: largest entry of the previous pass from slot i on
+    double prefix = 0.0;        // largest entry of the current pass so far
 };
 
 struct AdvLimiterState
@@ -59,8 +59,8 @@ struct AdvLimiterState
     std::int32_t filled = 0;
     double prevL = 0.0;
     double prevR = 0.0;
-    LookaheadPeakQueue peakL;
-    LookaheadPeakQueue peakR;
+    LookaheadPeakWindow peakL;
+    LookaheadPeakWindow peakR;
 };
 
 // Per-block constants of the limiter: every exponential and conversion that depends only on the
@@ -101,7 +101,7 @@ std::int32_t advLimiterLookaheadSamples (double lookaheadMs, double sampleRate) 
 
 // Writes value at slot writeIndex of a line (the slot's old value leaving the window) and returns
 // the largest value among the line's valid entries, the new one included.
-double pushLookaheadPeak (LookaheadPeakQueue& queue, std::vector<double>& line, std::int32_t writeIndex,
+double pushLookaheadPeak (LookaheadPeakWindow& window, std::vector<double>& line, std::int32_t writeIndex,
                           double value) noexcept;
 
 // 20 log10 |x|, with 0 (or anything below the smallest double) at advLimiterSilenceDb.
@@ -126,6 +126,30 @@ AdvLimiterCoeffs makeAdvLimiterCoeffs (const AdvLimiterParams& params, double sa
 void advLimiterStageStep (AdvLimiterStageState& stage, double thresholdDb, double kneeDb, double link, double weight,
                           double attackRate, double releaseRate, std::int32_t holdSamples, double peakL, double peakR,
                           double& left, double& right) noexcept;
+
+// What the limiter's detection hands its gain stages for one pair.
+struct AdvLimiterDetection
+{
+    double left = 0.0;     // the driven pair leaving the lookahead delay
+    double right = 0.0;
+    double peakDbL = 0.0;  // loudest level still to come, for stage 1
+    double peakDbR = 0.0;
+    double levelDbL = 0.0; // level of the leaving pair, for stages 2 and 3
+    double levelDbR = 0.0;
+    double link = 1.0;
+    double weightDb = 0.0;
+};
+
+// The first half of processAdvancedLimiterSample: drive, adaptive link, frequency weighting and the
+// lookahead. Touches none of the state the second half keeps, so a block can run all of one
+// half before the other.
+AdvLimiterDetection advLimiterDetect (AdvLimiterState& state, const AdvLimiterParams& params,
+                                      const AdvLimiterCoeffs& coeffs, double inputGain, double left,
+                                      double right) noexcept;
+
+// The second half: the three stages, auto make-up and the hard ceiling, writing the pair out.
+void advLimiterApplyGain (AdvLimiterState& state, const AdvLimiterParams& params, const AdvLimiterCoeffs& coeffs,
+                          const AdvLimiterDetection& detection, double& left, double& right) noexcept;
 
 // Drive, lookahead, three stages, auto make-up and the hard ceiling, one sample pair in place.
 void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParams& params, double sampleRate,

@@ -1,5 +1,7 @@
 #include "chain/Preamp.h"
 
+#include "chain/ChainMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,6 @@ namespace zav::orvane
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
 constexpr double dcCornerHz = 7.0;
 constexpr double limitLevel = 31.622776601683793; // +30 dBFS
 constexpr double limitKnee = 0.7;                 // share of limitLevel where the bend starts

@@ -1,28 +1,12 @@
 #include "chain/Rider.h"
 
+#include "chain/ChainMath.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace zav::orvane
 {
-namespace
-{
-inline double unitClamp (double v) noexcept { return std::clamp (v, 0.0, 1.0); }
-
-// clamp (1 - exp (-dt / t), lo, hi). 1 - exp (-x) never exceeds x by more than rounding, so an x
-// clearly below lo lands on lo and the exponential can be skipped; at high rates the slow
-// followers sit on their floors most of the time.
-inline double followerCoeff (double dt, double timeMs, double lo, double hi) noexcept
-{
-    const double x = dt / timeMs;
-
-    if (x + 1e-15 < lo)
-        return lo;
-
-    return std::clamp (1.0 - std::exp (-x), lo, hi);
-}
-} // namespace
-
 double processRiderState (const RiderParams& params, double rmsDb, double peakDb, double crestDb, double aheadDb,
                           double aheadDeltaDb, double msPerSample, RiderState& state) noexcept
 {

@@ -138,59 +138,66 @@ StereoSignal loudMusic (double seconds, double level = 0.7)
     return musicLike (std::size_t (seconds * fs), fs, level);
 }
 
+// Settings that take every path through the chain.
+struct Configuration
+{
+    const char* name;
+    void (*apply) (ChainParams&);
+};
+const Configuration configurations[] = {
+    { "defaults", [] (ChainParams&) {} },
+    { "tone stages before the compressor",
+      [] (ChainParams& p)
+      {
+          p.preamp.enabled = p.eq.enabled = true;
+          p.preamp.driveDb = 12.0;
+          p.eq.lowGainDb = 6.0;
+          p.eq.hpfHz = 60.0;
+      } },
+    { "tone stages after the compressor",
+      [] (ChainParams& p)
+      {
+          p.preamp.enabled = p.eq.enabled = true;
+          p.preamp.driveDb = 12.0;
+          p.eq.midGainDb = -6.0;
+          p.eq.driveDb = 6.0;
+          p.preampPostComp = p.eqPostComp = true;
+      } },
+    { "only the preamp after", [] (ChainParams& p) { p.preamp.enabled = p.eq.enabled = p.preampPostComp = true; } },
+    { "only the EQ after", [] (ChainParams& p) { p.preamp.enabled = p.eq.enabled = p.eqPostComp = true; } },
+    { "Radi-Dizodi II, heavy",
+      [] (ChainParams& p)
+      {
+          p.dynamics.comp.architecture = p.tube.architecture = 2;
+          p.dynamics.comp.thresholdDb = -30.0;
+          p.dynamics.comp.ratio = 8.0;
+      } },
+    { "Clean", [] (ChainParams& p) { p.dynamics.comp.architecture = p.tube.architecture = 0; } },
+    { "comp link 0.5 into a hot limiter",
+      [] (ChainParams& p)
+      {
+          p.limiter.compLinkAmount = 0.5;
+          p.limiter.inputDb = 6.0;
+          p.dynamics.comp.thresholdDb = -32.0;
+      } },
+    { "expander, lookahead off",
+      [] (ChainParams& p)
+      {
+          p.dynamics.comp.expander = true;
+          p.limiter.lookaheadEnabled = false;
+      } },
+    { "guard off, lookahead 20 ms",
+      [] (ChainParams& p)
+      {
+          p.phaseGuard.enabled = false;
+          p.limiter.lookaheadMs = 20.0;
+      } },
+};
+
 TEST (Chain, MatchesTheStagesComposedInOrder)
 {
-    struct Row
-    {
-        const char* name;
-        void (*apply) (ChainParams&);
-    };
-    const Row rows[] = {
-        { "defaults", [] (ChainParams&) {} },
-        { "tone stages before the compressor",
-          [] (ChainParams& p)
-          {
-              p.preamp.enabled = p.eq.enabled = true;
-              p.preamp.driveDb = 12.0;
-              p.eq.lowGainDb = 6.0;
-              p.eq.hpfHz = 60.0;
-          } },
-        { "tone stages after the compressor",
-          [] (ChainParams& p)
-          {
-              p.preamp.enabled = p.eq.enabled = true;
-              p.preamp.driveDb = 12.0;
-              p.eq.midGainDb = -6.0;
-              p.eq.driveDb = 6.0;
-              p.preampPostComp = p.eqPostComp = true;
-          } },
-        { "only the preamp after", [] (ChainParams& p) { p.preamp.enabled = p.eq.enabled = p.preampPostComp = true; } },
-        { "only the EQ after", [] (ChainParams& p) { p.preamp.enabled = p.eq.enabled = p.eqPostComp = true; } },
-        { "Radi-Dizodi II, heavy",
-          [] (ChainParams& p)
-          {
-              p.dynamics.comp.architecture = p.tube.architecture = 2;
-              p.dynamics.comp.thresholdDb = -30.0;
-              p.dynamics.comp.ratio = 8.0;
-          } },
-        { "Clean", [] (ChainParams& p) { p.dynamics.comp.architecture = p.tube.architecture = 0; } },
-        { "comp link 0.5 into a hot limiter",
-          [] (ChainParams& p)
-          {
-              p.limiter.compLinkAmount = 0.5;
-              p.limiter.inputDb = 6.0;
-              p.dynamics.comp.thresholdDb = -32.0;
-          } },
-        { "guard off, lookahead 20 ms",
-          [] (ChainParams& p)
-          {
-              p.phaseGuard.enabled = false;
-              p.limiter.lookaheadMs = 20.0;
-          } },
-    };
-
     const auto in = loudMusic (0.4);
-    for (const auto& row : rows)
+    for (const auto& row : configurations)
     {
         auto paramsAt = [&row] (ChainParams& p, std::size_t) { row.apply (p); };
         ChainState state;
@@ -202,6 +209,59 @@ TEST (Chain, MatchesTheStagesComposedInOrder)
         double worst = 0.0;
         reference.run (io, paramsAt, worst, got);
         EXPECT_LT (worst, 1e-9) << row.name;
+    }
+}
+
+TEST (Chain, BlocksMatchPairByPairToTheLastBit)
+{
+    // Runs of uneven lengths, across the block's internal passes, with a NaN and a +-1e300 burst
+    // inside: the block path must give exactly what the pair-by-pair path gives.
+    const int runs[] = { 1, 7, 256, 300, 2048, 513, 31 };
+    auto in = loudMusic (0.25);
+    const auto n = in.left.size();
+    in.left[9000] = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t i = 20000; i < 20010; ++i)
+        in.right[i] = (i % 2 == 0 ? 1e300 : -1e300);
+
+    // The ring reaches ringDelay past the last pair, so both paths read the same lookahead.
+    std::vector<float> ringL (toFloat (in.left)), ringR (toFloat (in.right));
+    ringL.resize (n + std::size_t (ringDelay) + 1, 0.0f);
+    ringR.resize (ringL.size(), 0.0f);
+
+    for (const auto& row : configurations)
+    {
+        ChainParams params;
+        row.apply (params);
+        ChainState pairState, blockState;
+        pairState.reserve (fs);
+        blockState.reserve (fs);
+
+        std::vector<double> blockL (in.left), blockR (in.right);
+        std::size_t i = 0;
+        for (int b = 0; i < n; ++b)
+        {
+            // Coefficients per run, as the processor builds them per block.
+            const auto count = std::min<std::size_t> (std::size_t (runs[b % 7]), n - i);
+            const auto pairCoeffs = makeChainBlockCoeffs (pairState, params, fs);
+            const auto blockCoeffs = makeChainBlockCoeffs (blockState, params, fs);
+            const auto last = processChainBlock (blockState, params, blockCoeffs, blockL.data() + i,
+                                                 blockR.data() + i, int (count), ringL.data(), ringR.data(),
+                                                 std::int64_t (i) + ringDelay + 1, std::int64_t (i));
+            ChainSampleResult pair;
+            for (auto j = i; j < i + count; ++j)
+            {
+                pair = processChainSample (pairState, params, pairCoeffs, fs, 1000.0 / fs, in.left[j], in.right[j],
+                                           ringL.data(), ringR.data(), std::int64_t (j) + ringDelay + 1,
+                                           std::int64_t (j));
+                ASSERT_EQ (pair.outL, blockL[j]) << row.name << " pair " << j;
+                ASSERT_EQ (pair.outR, blockR[j]) << row.name << " pair " << j;
+            }
+            ASSERT_EQ (pair.riderGainDb, last.riderGainDb) << row.name;
+            ASSERT_EQ (pair.compGainDb, last.compGainDb) << row.name;
+            ASSERT_EQ (pair.makeupDb, last.makeupDb) << row.name;
+            ASSERT_EQ (pair.dynamicsGainDb, last.dynamicsGainDb) << row.name;
+            i += count;
+        }
     }
 }
 

@@ -301,16 +301,16 @@ TEST (Limiter, SlidingPeakEqualsARescanOfTheWindow)
     std::uniform_real_distribution<double> value (-1.0, 1.0);
     for (const auto length : { 1, 2, 3, 17, 384 })
     {
-        LookaheadPeakQueue queue;
-        queue.slots.resize (static_cast<std::size_t> (length));
+        LookaheadPeakWindow window;
+        window.suffix.resize (static_cast<std::size_t> (length));
         std::vector<double> line (static_cast<std::size_t> (length), 0.0);
         std::vector<double> history;
         for (int i = 0; i < 5000; ++i)
         {
-            // Repeated values and long descending runs are the queue's hard cases.
+            // Repeated values and long descending runs are a sliding maximum's hard cases.
             const auto x = i % 97 < 40 ? std::round (value (rng) * 4.0) / 4.0 : 1.0 - (i % 97) / 97.0;
             history.push_back (x);
-            const auto peak = pushLookaheadPeak (queue, line, i % length, std::abs (x));
+            const auto peak = pushLookaheadPeak (window, line, i % length, std::abs (x));
             double expected = 0.0;
             for (int k = std::max (0, i - length + 1); k <= i; ++k)
                 expected = std::max (expected, std::abs (history[static_cast<std::size_t> (k)]));
