@@ -181,7 +181,7 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
                                                          std::int64_t lookEnd, std::int64_t lookPos) noexcept
 {
     constexpr double tubeDnaOff = 0.0001;
-    constexpr int span = 256; // pairs per pass: the per-pair values below stay in the cache
+    constexpr int span = 128; // pairs per pass: the per-pair values below stay in the cache
 
     // What the stages hand on, per pair.
     DetectorReading readings[span];
@@ -197,6 +197,9 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
 
         const auto preamp = [&]
         {
+            if (preampIsIdle (state.left.preamp, params.preamp, coeffs.preampSmoothing) &&
+                preampIsIdle (state.right.preamp, params.preamp, coeffs.preampSmoothing))
+                return;
             for (int k = 0; k < count; ++k)
             {
                 l[k] = preampProcess (l[k], state.left.preamp, params.preamp, coeffs.preampSmoothing, coeffs.preamp);
@@ -205,6 +208,9 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
         };
         const auto eq = [&]
         {
+            if (eqIsIdle (state.left.eq, params.eq, coeffs.eqSmoothing) &&
+                eqIsIdle (state.right.eq, params.eq, coeffs.eqSmoothing))
+                return;
             for (int k = 0; k < count; ++k)
             {
                 l[k] = processEqSample (l[k], state.left.eq, params.eq, coeffs.eqLeft, coeffs.eqSmoothing);

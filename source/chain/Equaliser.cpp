@@ -130,6 +130,12 @@ EqCoeffSet prepareEqCoefficients (EqCoeffSmoother& smoother, const EqParams& eq,
     return set;
 }
 
+bool eqIsIdle (const EqChannelState& state, const EqParams& eq, double smoothing) noexcept
+{
+    const auto next = state.enable + ((eq.enabled ? 1.0 : 0.0) - state.enable) * smoothing;
+    return !eq.enabled && next <= 0.000001 && next == state.enable;
+}
+
 double processEqSample (double x, EqChannelState& state, const EqParams& eq, const EqCoeffSet& set,
                         double smoothing) noexcept
 {

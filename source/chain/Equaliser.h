@@ -62,6 +62,10 @@ struct EqChannelState
 // Advances the smoother one step, so call it exactly once per block and channel.
 EqCoeffSet prepareEqCoefficients (EqCoeffSmoother& smoother, const EqParams& eq, double sampleRate) noexcept;
 
+// True when the equaliser is off and its ramp has settled: a sample would pass unchanged and leave
+// the state as it is, so a run of samples may skip the stage altogether.
+bool eqIsIdle (const EqChannelState& state, const EqParams& eq, double smoothing) noexcept;
+
 double processEqSample (double x, EqChannelState& state, const EqParams& eq, const EqCoeffSet& set,
                         double smoothing) noexcept;
 } // namespace zav::orvane

@@ -65,8 +65,10 @@ void processPhaseGuard (PhaseGuardState& state, const PhaseGuardParams& params, 
 
     const auto allowed = std::min (std::max (0.9 - 0.38 * risk, nearNull ? 0.0 : 0.18), 0.94);
     const auto limit = midRms * allowed;
-    // At or below the limit the quotient is 1 or more, which the clamp turns into 1.
-    const auto g = nearNull ? 0.0 : std::clamp (limit / std::max (sideRms, 1e-9), 0.04, 1.0);
+    // At or below the limit the quotient is 1 or more, which the clamp turns into 1: the usual
+    // case needs no division.
+    const auto sideLevel = std::max (sideRms, 1e-9);
+    const auto g = nearNull ? 0.0 : (limit >= sideLevel ? 1.0 : std::clamp (limit / sideLevel, 0.04, 1.0));
 
     state.sideGain += (g - state.sideGain) * pick (g < state.sideGain, coeffs.gainFall, coeffs.gainRise);
     side *= 1.0 + (state.sideGain - 1.0) * std::min (state.active, 1.0);

@@ -63,6 +63,12 @@ PreampCoeffs makePreampCoeffs (const PreampParams& params, double sampleRate) no
     return c;
 }
 
+bool preampIsIdle (const PreampChannelState& state, const PreampParams& params, double smoothing) noexcept
+{
+    auto next = state;
+    return !advanceRamps (next, params, smoothing) && next.enable == state.enable && next.mix == state.mix;
+}
+
 double preampProcess (double x, PreampChannelState& state, const PreampParams& params, double smoothing,
                       double sampleRate) noexcept
 {

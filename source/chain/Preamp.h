@@ -25,6 +25,10 @@ struct PreampCoeffs
 PreampCoeffs makePreampCoeffs (const PreampParams& params, double sampleRate) noexcept;
 
 // Even-harmonic saturator with DC blocker, soft limit at +30 dBFS, trim and dry/wet blend.
+// True when the stage is off and its ramps have settled: a sample would pass unchanged and leave
+// the state as it is, so a run of samples may skip the stage altogether.
+bool preampIsIdle (const PreampChannelState& state, const PreampParams& params, double smoothing) noexcept;
+
 double preampProcess (double x, PreampChannelState& state, const PreampParams& params, double smoothing,
                       double sampleRate) noexcept;
 
