@@ -1,12 +1,14 @@
 // Cost of one console frame at 100 % scale: the 60 Hz tick plus the painting it causes.
 //
-// Without a window there is no peer to collect invalidated areas, so two paints bracket the real
-// cost: "regions" paints what the tick invalidates on that page (the three strips plus the live
-// readouts and displays); "full" repaints the whole 1000 x 1000 console, as after a page change.
+// "regions": the panel sits in a window whose peer only records what is invalidated, as a real
+// window collects it between frames; each frame is the tick plus a paint clipped to exactly those
+// areas, so a readout that does not change costs nothing, as on screen. "full": the tick plus a
+// repaint of the whole 1000 x 1000 console, as after a page change.
 // Each benchmark reports the median and the 99th percentile frame time in milliseconds.
 
 #include "PluginProcessor.h"
 #include "panel/MfdChannelPanel.h"
+#include "../../tests/panel/RecordingWindow.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,44 +37,58 @@ void feedMeters (OrvaneProcessor& p, int frame)
     p.meterCorrelation = (float)(0.7 + 0.25 * wobble (0.5, 0.0));
 }
 
-juce::RectangleList<int> tickRegions (MfdChannelPanel& panel)
+// The views measured: the six pages (0..5, their first sub-page) and then the compressor's other
+// views, which repaint their displays every frame too.
+struct View
 {
-    juce::RectangleList<int> regions;
-    regions.add (panel.memoArea.toNearestInt());
-    regions.add (panel.meterPanelArea.toNearestInt());
-    regions.add (panel.topBarArea.toNearestInt());
-    for (auto* c : std::initializer_list<juce::Component*>{
-             &panel.rideTile,      &panel.outTile,   &panel.peakGrTile, &panel.inputTile, &panel.ceilingTile,
-             &panel.totalGrBar,    &panel.stage1Bar, &panel.stage2Bar,  &panel.inCell,    &panel.outLeftCell,
-             &panel.outRightCell,  &panel.grCell,    &panel.corrCell,   &panel.compScope, &panel.detectorCurve,
-             &panel.releaseCurve,  &panel.eqCurve,   &panel.motionCell, &panel.tubeCell,  &panel.ironCell,
-             &panel.preampRouting, &panel.eqRouting })
-        if (c->isVisible() && !c->getBounds().isEmpty())
-            regions.add (c->getBounds());
-    return regions;
-}
+    const char* name;
+    MfdChannelPanel::Page page;
+    int subPage, detectorCurve;
+};
+const View views[] = { { "rider", MfdChannelPanel::Rider, 0, 0 },        { "preamp", MfdChannelPanel::Preamp, 0, 0 },
+                       { "eq", MfdChannelPanel::Eq, 0, 0 },              { "comp", MfdChannelPanel::Comp, 0, 0 },
+                       { "limiter", MfdChannelPanel::Limiter, 0, 0 },    { "meter", MfdChannelPanel::Meter, 0, 0 },
+                       { "comp-curve", MfdChannelPanel::Comp, 0, 1 },    { "comp-release", MfdChannelPanel::Comp, 1, 0 },
+                       { "comp-character", MfdChannelPanel::Comp, 2, 0 } };
 
 void frameCost (benchmark::State& state, bool fullRepaint)
 {
     OrvaneProcessor processor;
     MfdChannelPanel panel (processor);
     panel.setSize (1000, 1000);
-    panel.setPage (static_cast<MfdChannelPanel::Page> (state.range (0)));
+    orvane::test::RecordingWindow window (panel);
+    const auto& view = views[state.range (0)];
+    panel.setPage (view.page);
+    panel.changeSubPage (view.subPage);
+    panel.showDetectorCurve = view.detectorCurve;
+    panel.showPageContent();
     juce::Image image (juce::Image::ARGB, 1000, 1000, true);
 
+    // Settle: the first frames paint what the page change and the first readouts invalidated.
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        panel.tick();
+        window.paintInvalid (image);
+    }
+
     std::vector<double> ms;
+    double invalidArea = 0.0;
     int frame = 0;
     for (auto _ : state)
     {
         feedMeters (processor, frame++);
         const auto start = std::chrono::steady_clock::now();
         panel.tick();
+        for (const auto& r : window.invalid)
+            invalidArea += (double)r.getWidth() * r.getHeight();
+        if (fullRepaint)
         {
+            window.invalid.clear();
             juce::Graphics g (image);
-            if (!fullRepaint)
-                g.reduceClipRegion (tickRegions (panel));
-            panel.paintEntireComponent (g, false);
+            window.paintEntireComponent (g, false);
         }
+        else
+            window.paintInvalid (image);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime (elapsed.count());
         ms.push_back (elapsed.count() * 1000.0);
@@ -81,16 +97,17 @@ void frameCost (benchmark::State& state, bool fullRepaint)
     std::sort (ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[std::min (ms.size() - 1, (size_t)std::ceil (0.99 * (double)ms.size()) - 1)];
-    const char* pages[] = { "rider", "preamp", "eq", "comp", "limiter", "meter" };
-    state.SetLabel (pages[state.range (0)]);
+    // Share of the console a frame repaints, to show what the tick invalidates.
+    state.counters["area_pct"] = fullRepaint ? 100.0 : 100.0 * invalidArea / ((double)ms.size() * 1000.0 * 1000.0);
+    state.SetLabel (view.name);
 }
 
 void BM_TickAndRegions (benchmark::State& state) { frameCost (state, false); }
 void BM_TickAndFullRepaint (benchmark::State& state) { frameCost (state, true); }
 } // namespace
 
-BENCHMARK (BM_TickAndRegions)->DenseRange (0, 5)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
-BENCHMARK (BM_TickAndFullRepaint)->DenseRange (0, 5)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (BM_TickAndRegions)->DenseRange (0, 8)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (BM_TickAndFullRepaint)->DenseRange (0, 8)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
 // The framework's singletons must outlive every benchmark and go before its leak checks run.
 int main (int argc, char** argv)

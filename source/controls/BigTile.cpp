@@ -15,6 +15,16 @@ float BigTile::valueFontHeight (float tileHeight)
     return juce::jmin ((innerH - e) * 0.6f, 40.0f);
 }
 
+juce::Rectangle<int> BigTile::valueArea() const
+{
+    auto inner = getLocalBounds().toFloat().reduced (innerInset);
+    inner.removeFromTop (juce::jmin (inner.getHeight(), titleStrip));
+    // The text is centred vertically in `inner`, one line of the value's type size tall; a little
+    // slack covers the antialiased edges of the glyphs.
+    const float band = juce::jmin (inner.getHeight(), valueFontHeight ((float) getHeight()) + 6.0f);
+    return inner.withSizeKeepingCentre (inner.getWidth(), band).getSmallestIntegerContainer();
+}
+
 void BigTile::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();

@@ -13,6 +13,9 @@ public:
     // The value's type size for a tile of this height: 60 % of the space under the title, at most 40.
     static float valueFontHeight (float tileHeight);
 
+    // The band the value's glyphs occupy: a new value repaints only this, not the whole tile.
+    juce::Rectangle<int> valueArea() const;
+
     juce::String title;
     juce::String value;
     juce::Colour accentColour { 0xff8fd8ff };

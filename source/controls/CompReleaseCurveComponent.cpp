@@ -70,7 +70,7 @@ void CompReleaseCurveComponent::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     g.setColour (juce::Colour (0xff02060c));
-    g.fillRoundedRectangle (bounds, 4.0f);
+    g.fillRoundedRectangle (bounds, cornerRadius);
 
     const auto model = currentModel();
     if (! model.applies)

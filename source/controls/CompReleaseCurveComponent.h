@@ -9,6 +9,10 @@ class OrvaneProcessor;
 class CompReleaseCurveComponent : public juce::Component
 {
 public:
+    // The background is opaque apart from corners of this radius; the console skips its own fills
+    // under the rest.
+    static constexpr float cornerRadius = 4.0f;
+
     explicit CompReleaseCurveComponent (OrvaneProcessor& processor);
 
     void paint (juce::Graphics& g) override;

@@ -42,7 +42,7 @@ void CompressorScopeComponent::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     g.setColour (juce::Colour (0xff02060c));
-    g.fillRoundedRectangle (bounds, 4.0f);
+    g.fillRoundedRectangle (bounds, cornerRadius);
 
     const float x0 = bounds.getX() + 2.0f;
     const float y0 = bounds.getY() + 2.0f;

@@ -11,6 +11,10 @@ class OrvaneProcessor;
 class CompressorScopeComponent : public juce::Component
 {
 public:
+    // The background is opaque apart from corners of this radius; the console skips its own fills
+    // under the rest.
+    static constexpr float cornerRadius = 4.0f;
+
     explicit CompressorScopeComponent (OrvaneProcessor& processor);
 
     void paint (juce::Graphics& g) override;

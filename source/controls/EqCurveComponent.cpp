@@ -82,6 +82,20 @@ EqCurveComponent::Response EqCurveComponent::currentResponse() const
     return r;
 }
 
+void EqCurveComponent::refresh()
+{
+    const auto r = currentResponse();
+    const std::array<double, 16> now { r.lowShelf.b0, r.lowShelf.b1, r.lowShelf.b2, r.lowShelf.a1, r.lowShelf.a2,
+                                       r.bell.b0,     r.bell.b1,     r.bell.b2,     r.bell.a1,     r.bell.a2,
+                                       r.highShelf.b0, r.highShelf.b1, r.highShelf.b2, r.highShelf.a1, r.highShelf.a2,
+                                       r.hpfHz };
+    if (refreshedOnce && now == refreshedWith)
+        return;
+    refreshedWith = now;
+    refreshedOnce = true;
+    repaint();
+}
+
 float EqCurveComponent::yForDb (double db, float height)
 {
     if (! (db >= -rangeDb)) // also puts a non-finite value on the bottom edge

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 // The equaliser's magnitude response, drawn from the current parameters on every paint.
 class EqCurveComponent : public juce::Component
 {
@@ -30,10 +32,17 @@ public:
     static constexpr double rangeDb = 15.0;
 
     Response currentResponse() const;
+
+    // Repaints when the parameters now give another curve than at the last refresh: the owner
+    // calls this every frame, and an unchanged curve costs nothing.
+    void refresh();
     static float yForDb (double db, float height);
 
     juce::AudioProcessorValueTreeState& apvts;
 
 private:
+    std::array<double, 16> refreshedWith {};
+    bool refreshedOnce = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqCurveComponent)
 };

@@ -20,36 +20,46 @@ juce::Colour LedLadder::colourFor (int segment) const
     return customColours ? hotColour : builtInHot;
 }
 
-void LedLadder::paint (juce::Graphics& g)
+// Where segment i sits, or an empty rectangle when the ladder has no room for its segments.
+juce::Rectangle<float> LedLadder::segmentBounds (int segment) const
 {
     const int n = segmentCount;
-    if (n < 1)
-        return;
-
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
+    const int p = reversed ? n - 1 - segment : segment;
 
     if (vertical)
     {
         const float s = (h - (float) (n - 1) * verticalGap) / (float) n;
-        if (s <= 0.0f)
-            return;
-        for (int i = 0; i < n; ++i)
-        {
-            const int p = reversed ? n - 1 - i : i;
-            g.setColour (colourFor (i));
-            g.fillRoundedRectangle (0.0f, h - (float) (p + 1) * (s + verticalGap) + verticalGap, w, s, 1.5f);
-        }
-        return;
+        if (n < 1 || s <= 0.0f)
+            return {};
+        return { 0.0f, h - (float) (p + 1) * (s + verticalGap) + verticalGap, w, s };
     }
 
     const float s = (w - (float) (n - 1) * horizontalGap) / (float) n;
-    if (s <= 0.0f)
-        return;
-    for (int i = 0; i < n; ++i)
+    if (n < 1 || s <= 0.0f)
+        return {};
+    return { (float) p * (s + horizontalGap), 0.0f, s, h };
+}
+
+juce::Rectangle<int> LedLadder::segmentArea (int first, int last) const
+{
+    first = juce::jmax (first, 0);
+    last = juce::jmin (last, segmentCount);
+    if (first >= last)
+        return {};
+    return segmentBounds (first).getUnion (segmentBounds (last - 1)).getSmallestIntegerContainer();
+}
+
+void LedLadder::paint (juce::Graphics& g)
+{
+    const float radius = vertical ? 1.5f : 1.0f;
+    for (int i = 0; i < segmentCount; ++i)
     {
-        const int p = reversed ? n - 1 - i : i;
+        const auto r = segmentBounds (i);
+        if (r.isEmpty())
+            return;
         g.setColour (colourFor (i));
-        g.fillRoundedRectangle ((float) p * (s + horizontalGap), 0.0f, s, h, 1.0f);
+        g.fillRoundedRectangle (r, radius);
     }
 }

@@ -12,6 +12,10 @@ public:
 
     juce::Colour colourFor (int segment) const;
 
+    // Whole pixels covering segments first..last-1: a change of the lit count repaints only the
+    // segments it switches, not the whole ladder.
+    juce::Rectangle<int> segmentArea (int first, int last) const;
+
     static constexpr juce::uint32 unlitArgb = 0xff0a1218;
 
     int litCount = 0;
@@ -26,5 +30,7 @@ public:
     juce::Colour peakColour { 0xffff4d4d };
 
 private:
+    juce::Rectangle<float> segmentBounds (int segment) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LedLadder)
 };

@@ -26,11 +26,20 @@ void MeterCell::paint (juce::Graphics& g)
     g.setFont (mfd::monoFont (large ? 12.0f : 9.0f, true));
     g.drawText (label, juce::Rectangle<float> (q, q, innerW, t), justification, true);
 
-    const float r = juce::jmin (innerH - t, large ? 4.0f : 2.0f);
-    const float valueH = juce::jmin (innerH - t - r, large ? 34.0f : 22.0f);
     g.setColour (valueColour);
     g.setFont (mfd::monoFont (large ? 26.0f : 18.0f, true));
-    g.drawText (valueText, juce::Rectangle<float> (q, q + t + r, innerW, valueH), justification, true);
+    g.drawText (valueText, valueArea(), justification, true);
+}
+
+juce::Rectangle<float> MeterCell::valueArea() const
+{
+    const float q = large ? 10.0f : 8.0f;
+    const float innerW = juce::jmax ((float) getWidth() - 2.0f * q, 0.0f);
+    const float innerH = juce::jmax ((float) getHeight() - 2.0f * q, 0.0f);
+    const float t = juce::jmin (innerH, large ? 18.0f : 12.0f);
+    const float r = juce::jmin (innerH - t, large ? 4.0f : 2.0f);
+    const float valueH = juce::jmin (innerH - t - r, large ? 34.0f : 22.0f);
+    return { q, q + t + r, innerW, valueH };
 }
 
 void MeterCell::resized()

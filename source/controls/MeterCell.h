@@ -13,6 +13,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // Where the value is printed: a new reading repaints only this, not the ladder under it.
+    juce::Rectangle<float> valueArea() const;
+
     juce::String label;
     juce::String valueText;
     juce::Colour valueColour { 0xff8fd8ff };

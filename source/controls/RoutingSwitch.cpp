@@ -39,6 +39,8 @@ void RoutingSwitch::setPost (bool post)
 void RoutingSwitch::refreshActiveFlags()
 {
     const bool post = parameter != nullptr && parameter->getValue() > 0.5f;
+    if (postButton.active == post && preButton.active == ! post)
+        return; // called every frame; unchanged buttons need no drawing
     postButton.active = post;
     preButton.active = ! post;
     preButton.repaint();

@@ -265,8 +265,6 @@ void MfdChannelPanel::layout()
     area.removeFromLeft (12.0f);
     auto right = area.removeFromRight (150.0f);
     area.removeFromRight (12.0f);
-    if (centreArea != area)
-        fillCache = {};
     centreArea = area;
 
     {

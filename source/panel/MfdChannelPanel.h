@@ -21,6 +21,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,22 @@ public:
     void paintMemo (juce::Graphics& g);
     void paintCorrelation (juce::Graphics& g);
     void paintMeterPanel (juce::Graphics& g);
+    void paintStaticLayers (juce::Graphics& g);
+
+    struct TopBarLayout
+    {
+        juce::Rectangle<float> logo, version, separator, annunciator, helpKey, shortcutsKey;
+    };
+    TopBarLayout topBarLayout() const;
+
+    // Where the correlation strip puts its texts, shared by the painting and the tick's repaints.
+    struct CorrelationLayout
+    {
+        juce::Rectangle<float> label, status, lowEnd, highEnd, value;
+    };
+    CorrelationLayout correlationLayout() const;
+    juce::String correlationText() const;
+    int correlationStatus() const; // 0 "PG2 OFF", 1 wide (amber), 2 mono safe
 
     static const char* const labels[4];
 
@@ -150,14 +167,29 @@ public:
 
 private:
     void selectMeterMode (int mode);
-    void drawCachedFills (juce::Graphics& g);
+    void drawStaticLayers (juce::Graphics& g);
 
-    // The bezel and the console frame's radial gradient are most of a frame's pixels and never
-    // change between layouts, so they are rendered once per size and display scale.
-    juce::Image fillCache;
-    float fillCacheScale = 0.0f;
+    juce::Image staticCache;
+    std::tuple<float, int, int, bool, juce::Rectangle<float>, juce::Rectangle<float>, juce::Rectangle<float>,
+               juce::Rectangle<float>, juce::Rectangle<float>, juce::Rectangle<int>, juce::Rectangle<int>>
+        staticCacheKey;
     juce::String architectureName() const;
     bool parameterOn (const juce::String& paramId) const;
+    int riderLamps() const;
+    juce::String compSubtitle() const;
+    void repaintChangedStrips();
+    void repaintAutomatedControls();
+
+    // What the panel's own live texts showed when last invalidated: the tick repaints a strip only
+    // when what it shows changes, as the readouts on top of it do.
+    struct Shown
+    {
+        juce::String fma, memo, correlation, compSubtitle;
+        juce::uint32 memoLamp = 0, memoText = 0;
+        int correlationStatus = -1, riderLamps = -1;
+        juce::String title;
+        std::vector<std::pair<const juce::Component*, float>> controls; // value each box and key last showed
+    } lastShown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MfdChannelPanel)
 };

@@ -3,6 +3,8 @@
 #include "PluginProcessor.h"
 #include "controls/Mfd.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Colour lightBlue{ 0xff8fd8ff };
@@ -33,10 +35,65 @@ void outlineRounded (juce::Graphics& g, juce::Rectangle<float> r, float radius)
 
 void MfdChannelPanel::paint (juce::Graphics& g)
 {
+    {
+        // The scope and the release curve repaint every frame and cover their bounds with an opaque
+        // background except for the rounded corners: the console's layers under them would be
+        // painted over at once, and cost more than the display itself.
+        juce::Graphics::ScopedSaveState saved (g);
+        const auto skip = [&g] (const juce::Component& display, float cornerRadius)
+        {
+            if (!display.isVisible())
+                return;
+            const auto area = display.getBounds();
+            const int corner = (int)std::ceil (cornerRadius);
+            // The framework's renderer blends the last column of a clipped shape at slightly under
+            // full cover, so the display's right edge keeps the console's pixels under it.
+            g.excludeClipRegion (area.reduced (corner, 0));
+            g.excludeClipRegion (area.reduced (0, corner).withTrimmedRight (1));
+        };
+        skip (compScope, CompressorScopeComponent::cornerRadius);
+        skip (releaseCurve, CompReleaseCurveComponent::cornerRadius);
+        drawStaticLayers (g);
+    }
+
+    paintTopBar (g);
+    paintConsoleFrame (g);
+    paintMemo (g);
+    paintCorrelation (g);
+}
+
+// Everything that changes only with the layout: the bezel, the frames, boxes and outlines. Drawn
+// once per size, page kind and display scale into an image; a frame then copies the pixels it
+// repaints instead of rebuilding large shapes, which costs most when only small areas changed.
+void MfdChannelPanel::drawStaticLayers (juce::Graphics& g)
+{
+    const float scale = juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
+    const int w = juce::roundToInt ((float)getWidth() * scale);
+    const int h = juce::roundToInt ((float)getHeight() * scale);
+    if (w <= 0 || h <= 0)
+        return;
+
+    const auto key = std::make_tuple (scale, w, h, page == Meter, topBarArea, centreArea, memoArea, meterPanelArea,
+                                      meterArea, prevArrowArea, nextArrowArea);
+    if (staticCache.isNull() || staticCacheKey != key)
+    {
+        staticCache = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        staticCacheKey = key;
+        juce::Graphics cg (staticCache);
+        cg.addTransform (juce::AffineTransform::scale (scale));
+        paintStaticLayers (cg);
+    }
+
+    g.drawImageTransformed (staticCache, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void MfdChannelPanel::paintStaticLayers (juce::Graphics& g)
+{
     const auto b = getLocalBounds().toFloat();
     const float w = b.getWidth(), h = b.getHeight();
 
-    drawCachedFills (g);
+    g.setColour (juce::Colour (0xff03050a));
+    g.fillRoundedRectangle (b, 14.0f);
     g.setColour (lightBlue.withAlpha (0.3f));
     g.drawRoundedRectangle (b.getX() + 0.75f, b.getY() + 0.75f, juce::jmax (w - 1.5f, 0.0f),
                             juce::jmax (h - 1.5f, 0.0f), 14.0f, 1.5f);
@@ -45,59 +102,56 @@ void MfdChannelPanel::paint (juce::Graphics& g)
     for (auto [x, y] : { std::pair{ 9.0f, 9.0f }, { w - 12.0f, 9.0f }, { 9.0f, h - 12.0f }, { w - 12.0f, h - 12.0f } })
         g.fillEllipse (x, y, 5.0f, 5.0f);
 
-    paintTopBar (g);
-    paintConsoleFrame (g);
-    paintMemo (g);
-    paintCorrelation (g);
+    // Top bar: the separator and the rings of the two keys.
+    const auto top = topBarLayout();
+    g.setColour (lightBlue.withAlpha (0.25f));
+    g.fillRect (top.separator);
+    g.setColour (lightBlue.withAlpha (0.3f));
+    g.drawEllipse (top.helpKey, 1.0f);
+    g.drawEllipse (top.shortcutsKey, 1.0f);
+
+    // Console frame: the radial fill, its outline and the sub-page arrows.
+    const auto c = centreArea;
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0a1622), c.getX() + 0.3f * c.getWidth(),
+                                             c.getY() + 0.15f * c.getHeight(), juce::Colour (0xff020509), c.getRight(),
+                                             c.getBottom(), true));
+    g.fillRoundedRectangle (c, 10.0f);
+    g.setColour (lightBlue.withAlpha (0.32f));
+    outlineRounded (g, c, 10.0f);
+
+    // Drawn as shapes: the console face has no geometric-shape glyphs, and a missing glyph would
+    // show as an empty box.
+    g.setColour (lightBlue);
+    g.fillPath (arrowHead (prevArrowArea.toFloat(), false));
+    g.fillPath (arrowHead (nextArrowArea.toFloat(), true));
+    g.setColour (lightBlue.withAlpha (0.35f));
+    g.drawRoundedRectangle (prevArrowArea.toFloat(), 4.0f, 1.0f);
+    g.drawRoundedRectangle (nextArrowArea.toFloat(), 4.0f, 1.0f);
+
+    // The memo line's and the correlation strip's boxes.
+    g.setColour (juce::Colour (0xff050c14));
+    g.fillRoundedRectangle (memoArea, 4.0f);
+    g.setColour (lightBlue.withAlpha (0.16f));
+    outlineRounded (g, memoArea, 4.0f);
+
+    g.setColour (juce::Colour (0xff050c14));
+    g.fillRoundedRectangle (meterPanelArea, 6.0f);
+    g.setColour (lightBlue.withAlpha (0.22f));
+    outlineRounded (g, meterPanelArea, 6.0f);
+
     if (page == Meter)
         paintMeterPanel (g);
 }
 
-void MfdChannelPanel::drawCachedFills (juce::Graphics& g)
-{
-    const float scale = juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
-    const int w = juce::roundToInt ((float)getWidth() * scale);
-    const int h = juce::roundToInt ((float)getHeight() * scale);
-    if (w <= 0 || h <= 0)
-        return;
-
-    if (fillCache.isNull() || fillCacheScale != scale || fillCache.getWidth() != w || fillCache.getHeight() != h)
-    {
-        fillCache = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-        fillCacheScale = scale;
-        juce::Graphics cg (fillCache);
-        cg.addTransform (juce::AffineTransform::scale (scale));
-
-        cg.setColour (juce::Colour (0xff03050a));
-        cg.fillRoundedRectangle (getLocalBounds().toFloat(), 14.0f);
-
-        const auto c = centreArea;
-        cg.setGradientFill (juce::ColourGradient (juce::Colour (0xff0a1622), c.getX() + 0.3f * c.getWidth(),
-                                                  c.getY() + 0.15f * c.getHeight(), juce::Colour (0xff020509),
-                                                  c.getRight(), c.getBottom(), true));
-        cg.fillRoundedRectangle (c, 10.0f);
-    }
-
-    g.drawImageTransformed (fillCache, juce::AffineTransform::scale (1.0f / scale));
-}
-
-void MfdChannelPanel::paintTopBar (juce::Graphics& g)
+MfdChannelPanel::TopBarLayout MfdChannelPanel::topBarLayout() const
 {
     auto r = topBarArea;
-
-    g.setColour (juce::Colour (0xffeef6fb));
-    g.setFont (mfd::archivoFont (22.0f));
-    g.drawText ("zav.", r.removeFromLeft (juce::jmin (r.getWidth(), 48.0f)), juce::Justification::centredLeft, true);
-
-    g.setColour (mutedCaption);
-    g.setFont (mfd::monoFont (7.0f, true));
-    g.drawText (juce::String ("v") + OrvaneProcessor::versionString,
-                juce::Rectangle<float> (2.0f, r.getBottom() - 9.0f, 40.0f, 9.0f), juce::Justification::centredLeft,
-                true);
+    TopBarLayout l;
+    l.logo = r.removeFromLeft (juce::jmin (r.getWidth(), 48.0f));
+    l.version = juce::Rectangle<float> (2.0f, r.getBottom() - 9.0f, 40.0f, 9.0f);
 
     r.removeFromLeft (8.0f);
-    g.setColour (lightBlue.withAlpha (0.25f));
-    g.fillRect (juce::Rectangle<float> (r.getX(), r.getCentreY() - 8.0f, 1.0f, 16.0f));
+    l.separator = juce::Rectangle<float> (r.getX(), r.getCentreY() - 8.0f, 1.0f, 16.0f);
     r.removeFromLeft (1.0f);
     r.removeFromLeft (8.0f);
 
@@ -105,38 +159,44 @@ void MfdChannelPanel::paintTopBar (juce::Graphics& g)
     r.removeFromRight (140.0f);
 
     r.removeFromRight (6.0f);
-    const auto shortcutsKey = r.removeFromRight (22.0f);
+    l.shortcutsKey = r.removeFromRight (22.0f);
     r.removeFromRight (6.0f);
-    const auto helpKey = r.removeFromRight (22.0f);
+    l.helpKey = r.removeFromRight (22.0f);
     r.removeFromRight (6.0f);
     r.removeFromRight (1.0f);
+    l.annunciator = r;
+    return l;
+}
+
+void MfdChannelPanel::paintTopBar (juce::Graphics& g)
+{
+    const auto l = topBarLayout();
+
+    g.setColour (juce::Colour (0xffeef6fb));
+    g.setFont (mfd::archivoFont (22.0f));
+    g.drawText ("zav.", l.logo, juce::Justification::centredLeft, true);
+
+    g.setColour (mutedCaption);
+    g.setFont (mfd::monoFont (7.0f, true));
+    g.drawText (juce::String ("v") + OrvaneProcessor::versionString, l.version, juce::Justification::centredLeft,
+                true);
 
     g.setColour (green);
     g.setFont (mfd::monoFont (9.5f, true));
-    g.drawText (fmaText, r, juce::Justification::centredRight, true);
+    g.drawText (fmaText, l.annunciator, juce::Justification::centredRight, true);
 
-    helpButtonArea = helpKey.toNearestInt();
-    g.setColour (lightBlue.withAlpha (0.3f));
-    g.drawEllipse (helpKey, 1.0f);
+    helpButtonArea = l.helpKey.toNearestInt();
     g.setColour (lightBlue);
     g.setFont (mfd::monoFont (10.0f, true));
-    g.drawText ("H", helpKey, juce::Justification::centred, false);
+    g.drawText ("H", l.helpKey, juce::Justification::centred, false);
 
-    shortcutsButtonArea = shortcutsKey.toNearestInt();
-    g.setColour (lightBlue.withAlpha (0.3f));
-    g.drawEllipse (shortcutsKey, 1.0f);
-    g.setColour (lightBlue);
+    shortcutsButtonArea = l.shortcutsKey.toNearestInt();
     g.setFont (mfd::monoFont (11.0f, true));
-    g.drawText ("?", shortcutsKey, juce::Justification::centred, false);
+    g.drawText ("?", l.shortcutsKey, juce::Justification::centred, false);
 }
 
 void MfdChannelPanel::paintConsoleFrame (juce::Graphics& g)
 {
-    const auto c = centreArea; // filled by drawCachedFills
-
-    g.setColour (lightBlue.withAlpha (0.32f));
-    outlineRounded (g, c, 10.0f);
-
     g.setColour (lightBlue);
     g.setFont (mfd::monoFont (12.0f, true));
     g.drawText (pageTitle().toUpperCase(), headerArea, juce::Justification::centredLeft, true);
@@ -145,28 +205,18 @@ void MfdChannelPanel::paintConsoleFrame (juce::Graphics& g)
     g.drawText (juce::String (subPage + 1) + "/" + juce::String (subPageCount()), subPageLabelArea,
                 juce::Justification::centred, false);
 
-    // Drawn as shapes: the console face has no geometric-shape glyphs, and a missing glyph would
-    // show as an empty box.
-    g.fillPath (arrowHead (prevArrowArea.toFloat(), false));
-    g.fillPath (arrowHead (nextArrowArea.toFloat(), true));
-    g.setColour (lightBlue.withAlpha (0.35f));
-    g.drawRoundedRectangle (prevArrowArea.toFloat(), 4.0f, 1.0f);
-    g.drawRoundedRectangle (nextArrowArea.toFloat(), 4.0f, 1.0f);
-
     switch (page)
     {
         case Rider:
         {
-            const bool conditions[4] = { parameterOn ("zav-phaseguard-enabled"), parameterOn ("zav-rider-adaptive"),
-                                         apvts.getRawParameterValue ("zav-det-ms-linked")->load() > 0.5f,
-                                         parameterOn ("zav-bypass") };
+            const int lamps = riderLamps();
             auto strip = riderStripArea;
             const float slotWidth = strip.getWidth() * 0.25f;
             for (int i = 0; i < 4; ++i)
             {
                 auto slot = strip.removeFromLeft (juce::jmin (slotWidth, strip.getWidth()));
                 auto lamp = slot.removeFromLeft (juce::jmin (slot.getWidth(), 10.0f));
-                g.setColour (juce::Colour (conditions[i] ? 0xff3bf58e : 0xff132018));
+                g.setColour (juce::Colour ((lamps >> i) & 1 ? 0xff3bf58e : 0xff132018));
                 g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (lamp.getCentre()));
                 g.setColour (mutedCaption);
                 g.setFont (mfd::monoFont (8.0f, true));
@@ -184,9 +234,7 @@ void MfdChannelPanel::paintConsoleFrame (juce::Graphics& g)
             {
                 g.setColour (mutedCaption);
                 g.setFont (mfd::monoFont (10.0f, true));
-                g.drawText ("Thresh " + mfd::fmt (apvts.getRawParameterValue ("zav-comp-threshold-db")->load(), 1) +
-                                " dB . GR " + mfd::fmt (processor.meterCompGainDb.load(), 1),
-                            subtitleArea, juce::Justification::centred, true);
+                g.drawText (compSubtitle(), subtitleArea, juce::Justification::centred, true);
 
                 const auto k = showDetectorCurve == 1 ? green : mutedCaption;
                 const auto toggle = scopeToggleArea.toFloat();
@@ -218,11 +266,7 @@ void MfdChannelPanel::paintConsoleFrame (juce::Graphics& g)
 
 void MfdChannelPanel::paintMemo (juce::Graphics& g)
 {
-    const auto m = memoArea;
-    g.setColour (juce::Colour (0xff050c14));
-    g.fillRoundedRectangle (m, 4.0f);
-    g.setColour (lightBlue.withAlpha (0.16f));
-    outlineRounded (g, m, 4.0f);
+    const auto m = memoArea; // its box is a static layer
 
     const float inner = juce::jmax (m.getWidth() - 28.0f, 0.0f);
     const float e = juce::jmin (inner, 14.0f);
@@ -236,51 +280,51 @@ void MfdChannelPanel::paintMemo (juce::Graphics& g)
                 juce::Justification::centredLeft, true);
 }
 
-void MfdChannelPanel::paintCorrelation (juce::Graphics& g)
+MfdChannelPanel::CorrelationLayout MfdChannelPanel::correlationLayout() const
 {
     const auto s = meterPanelArea;
-    g.setColour (juce::Colour (0xff050c14));
-    g.fillRoundedRectangle (s, 6.0f);
-    g.setColour (lightBlue.withAlpha (0.22f));
-    outlineRounded (g, s, 6.0f);
-
     auto inner =
         juce::Rectangle<float> (s.getX() + 16.0f, s.getY(), juce::jmax (s.getWidth() - 32.0f, 0.0f), s.getHeight());
+    CorrelationLayout l;
+    l.label = inner.removeFromLeft (juce::jmin (inner.getWidth(), 110.0f));
+    l.status = inner.removeFromRight (juce::jmin (inner.getWidth(), 140.0f));
+    l.lowEnd = inner.removeFromLeft (juce::jmin (inner.getWidth(), 60.0f));
+    l.highEnd = inner.removeFromRight (juce::jmin (inner.getWidth(), 60.0f));
+    l.value = inner;
+    return l;
+}
+
+juce::String MfdChannelPanel::correlationText() const
+{
+    const auto sign = correlationValue >= 0.0 ? juce::String ("+") : utf8 ("\xe2\x88\x92");
+    return sign + mfd::plainFixed (std::abs (correlationValue), 2);
+}
+
+void MfdChannelPanel::paintCorrelation (juce::Graphics& g)
+{
+    const auto l = correlationLayout(); // the strip's box is a static layer
 
     g.setColour (mutedCaption);
     g.setFont (mfd::monoFont (9.5f, true));
-    g.drawText ("CORRELATION", inner.removeFromLeft (juce::jmin (inner.getWidth(), 110.0f)),
-                juce::Justification::centredLeft, true);
+    g.drawText ("CORRELATION", l.label, juce::Justification::centredLeft, true);
 
-    const auto status = inner.removeFromRight (juce::jmin (inner.getWidth(), 140.0f));
-    if (!parameterOn ("zav-phaseguard-enabled"))
-    {
-        g.setColour (amber);
-        g.drawText ("PG2 OFF", status, juce::Justification::centredRight, true);
-    }
-    else if (correlationValue < 0.2)
-    {
-        g.setColour (amber);
-        g.drawText (utf8 ("PG2 ON \xc2\xb7 WIDE"), status, juce::Justification::centredRight, true);
-    }
-    else
-    {
-        g.setColour (mutedCaption);
-        g.drawText ("PG2 MONO SAFE", status, juce::Justification::centredRight, true);
-    }
+    const int status = correlationStatus();
+    g.setColour (status == 2 ? mutedCaption : amber);
+    g.drawText (status == 0   ? juce::String ("PG2 OFF")
+                : status == 1 ? utf8 ("PG2 ON \xc2\xb7 WIDE")
+                              : juce::String ("PG2 MONO SAFE"),
+                l.status, juce::Justification::centredRight, true);
 
     g.setColour (mutedCaption);
     g.setFont (mfd::monoFont (13.0f, true));
     g.drawText (utf8 ("\xe2\x88\x92"
                       "1.00"),
-                inner.removeFromLeft (juce::jmin (inner.getWidth(), 60.0f)), juce::Justification::centred, true);
-    g.drawText ("+1.00", inner.removeFromRight (juce::jmin (inner.getWidth(), 60.0f)), juce::Justification::centred,
-                true);
+                l.lowEnd, juce::Justification::centred, true);
+    g.drawText ("+1.00", l.highEnd, juce::Justification::centred, true);
 
     g.setColour (lightBlue);
     g.setFont (mfd::monoFont (32.0f, true));
-    const auto sign = correlationValue >= 0.0 ? juce::String ("+") : utf8 ("\xe2\x88\x92");
-    g.drawText (sign + mfd::plainFixed (std::abs (correlationValue), 2), inner, juce::Justification::centred, true);
+    g.drawText (correlationText(), l.value, juce::Justification::centred, true);
 }
 
 void MfdChannelPanel::paintMeterPanel (juce::Graphics& g)

@@ -39,23 +39,37 @@ void setLadder (MeterCell& cell, double fraction, int hotStart, int peakIndex)
 {
     auto& ladder = cell.ladder;
     const int lit = litCountFor (fraction, ladder.segmentCount);
-    if (ladder.litCount != lit || ladder.hotStart != hotStart || ladder.peakIndex != peakIndex)
+    if (ladder.hotStart != hotStart || ladder.peakIndex != peakIndex)
     {
         ladder.litCount = lit;
         ladder.hotStart = hotStart;
         ladder.peakIndex = peakIndex;
         ladder.repaint();
     }
+    else if (ladder.litCount != lit)
+    {
+        // Only the segments between the old and the new level change colour.
+        ladder.repaint (ladder.segmentArea (juce::jmin (ladder.litCount, lit), juce::jmax (ladder.litCount, lit)));
+        ladder.litCount = lit;
+    }
 }
 
-// Writes only on change: a repaint of an unchanged readout would cost a frame's worth of drawing.
-void setText (juce::String& field, const juce::String& text, juce::Component& owner)
+// Writes only on change, and repaints only where the text is drawn: a repaint of an unchanged
+// readout, or of the frame and ladder around it, would cost a frame's worth of drawing.
+void setText (juce::String& field, const juce::String& text, juce::Component& owner, juce::Rectangle<int> area)
 {
     if (field != text)
     {
         field = text;
-        owner.repaint();
+        owner.repaint (area);
     }
+}
+
+void setTileText (BigTile& tile, const juce::String& text) { setText (tile.value, text, tile, tile.valueArea()); }
+
+void setCellText (MeterCell& cell, const juce::String& text)
+{
+    setText (cell.valueText, text, cell, cell.valueArea().getSmallestIntegerContainer());
 }
 
 void setBar (LevelBar& bar, double level, const juce::String& text)
@@ -100,11 +114,11 @@ void MfdChannelPanel::tick()
         return v != nullptr ? (double)v->load() : 0.0;
     };
 
-    setText (rideTile.value, mfd::fmt (riderGain, 1), rideTile);
-    setText (outTile.value, mfd::fmt (output, 1), outTile);
-    setText (peakGrTile.value, mfd::fmt (juce::jmin (totalGr, 0.0), 1), peakGrTile);
-    setText (inputTile.value, mfd::fmt (raw ("zav-lim-input-db"), 1), inputTile);
-    setText (ceilingTile.value, mfd::fmt (raw ("zav-lim-ceiling-db"), 2), ceilingTile);
+    setTileText (rideTile, mfd::fmt (riderGain, 1));
+    setTileText (outTile, mfd::fmt (output, 1));
+    setTileText (peakGrTile, mfd::fmt (juce::jmin (totalGr, 0.0), 1));
+    setTileText (inputTile, mfd::fmt (raw ("zav-lim-input-db"), 1));
+    setTileText (ceilingTile, mfd::fmt (raw ("zav-lim-ceiling-db"), 2));
 
     const double k = meterMode == 1 ? 0.105 : meterMode == 2 ? 0.054 : 1.0;
     smoothedInDb += (input - smoothedInDb) * k;
@@ -120,11 +134,11 @@ void MfdChannelPanel::tick()
     const double shownLeft = peak ? outputLeft : smoothedOutLeftDb;
     const double shownRight = peak ? outputRight : smoothedOutRightDb;
 
-    setText (inCell.valueText, mfd::fmt (shownIn, 1), inCell);
-    setText (outLeftCell.valueText, mfd::fmt (shownLeft, 1), outLeftCell);
-    setText (outRightCell.valueText, mfd::fmt (shownRight, 1), outRightCell);
-    setText (grCell.valueText, mfd::fmt (totalGr, 1), grCell);
-    setText (corrCell.valueText, signedTwoDecimals (correlation), corrCell);
+    setCellText (inCell, mfd::fmt (shownIn, 1));
+    setCellText (outLeftCell, mfd::fmt (shownLeft, 1));
+    setCellText (outRightCell, mfd::fmt (shownRight, 1));
+    setCellText (grCell, mfd::fmt (totalGr, 1));
+    setCellText (corrCell, signedTwoDecimals (correlation));
 
     // Level ladders span -40..0 dB, the gain-reduction ladder 0..24 dB.
     setLadder (inCell, (shownIn + 40.0) / 40.0, 22, -1);
@@ -178,13 +192,121 @@ void MfdChannelPanel::tick()
     eqRouting.refreshActiveFlags();
 
     if (page == Eq)
-        eqCurve.repaint();
+        eqCurve.refresh();
     if (page == Comp && subPage == 1)
         releaseCurve.repaint();
 
-    repaint (memoArea.toNearestInt());
-    repaint (meterPanelArea.toNearestInt());
-    repaint (topBarArea.toNearestInt());
+    repaintChangedStrips();
+    repaintAutomatedControls();
+}
+
+// Boxes and keys draw their parameter's value when painted, and the header shows the first box's
+// value; host automation moves a value without telling them, so the tick repaints what moved.
+void MfdChannelPanel::repaintAutomatedControls()
+{
+    size_t n = 0;
+    const auto follow = [this, &n] (juce::Component& c, const juce::RangedAudioParameter* p)
+    {
+        const float v = p != nullptr ? p->getValue() : 0.0f;
+        auto& seen = lastShown.controls;
+        if (n == seen.size())
+            seen.push_back ({ &c, v });
+        else if (seen[n].first != &c)
+            seen[n] = { &c, v }; // a new row is painted whole when it is laid out
+        else if (seen[n].second != v)
+        {
+            seen[n].second = v;
+            c.repaint();
+        }
+        ++n;
+    };
+
+    for (auto* box : { &speedBox, &weightBox, &rangeBox, &outputBox, &targetBox })
+        follow (*box, box->parameter);
+    for (auto* key : { &phaseGuardKey, &bypassKey, &msKey, &adaptiveKey })
+        follow (*key, key->parameter);
+    for (auto& box : lcdRow)
+        follow (*box, box->parameter);
+    for (auto& key : extraToggles)
+        follow (*key, key->parameter);
+    lastShown.controls.resize (n);
+
+    if (const auto title = pageTitle(); lastShown.title != title)
+    {
+        lastShown.title = title;
+        repaint (headerArea.getSmallestIntegerContainer());
+    }
+}
+
+int MfdChannelPanel::riderLamps() const
+{
+    auto* linked = apvts.getRawParameterValue ("zav-det-ms-linked");
+    return (parameterOn ("zav-phaseguard-enabled") ? 1 : 0) | (parameterOn ("zav-rider-adaptive") ? 2 : 0)
+           | (linked != nullptr && linked->load() > 0.5f ? 4 : 0) | (parameterOn ("zav-bypass") ? 8 : 0);
+}
+
+juce::String MfdChannelPanel::compSubtitle() const
+{
+    auto* threshold = apvts.getRawParameterValue ("zav-comp-threshold-db");
+    return "Thresh " + mfd::fmt (threshold != nullptr ? threshold->load() : 0.0f, 1) + " dB . GR "
+           + mfd::fmt (processor.meterCompGainDb.load(), 1);
+}
+
+int MfdChannelPanel::correlationStatus() const
+{
+    if (!parameterOn ("zav-phaseguard-enabled"))
+        return 0;
+    return correlationValue < 0.2 ? 1 : 2;
+}
+
+// The memo line, the annunciator and the correlation strip are repainted when what they show
+// changes. The rider lamps and the compressor's live GR subtitle lie in the central frame, which
+// nothing else repaints while the page stays: without this they would keep showing the state of
+// the last page change.
+void MfdChannelPanel::repaintChangedStrips()
+{
+    if (lastShown.fma != fmaText)
+    {
+        lastShown.fma = fmaText;
+        repaint (topBarArea.toNearestInt());
+    }
+
+    if (lastShown.memo != memoText || lastShown.memoLamp != memoLampColour.getARGB() || lastShown.memoText != memoTextColour.getARGB())
+    {
+        lastShown.memo = memoText;
+        lastShown.memoLamp = memoLampColour.getARGB();
+        lastShown.memoText = memoTextColour.getARGB();
+        repaint (memoArea.toNearestInt());
+    }
+
+    const auto strip = correlationLayout();
+    if (const auto text = correlationText(); lastShown.correlation != text)
+    {
+        lastShown.correlation = text;
+        // One line of 32-point type, centred in the space between the scale ends.
+        repaint (strip.value.withSizeKeepingCentre (strip.value.getWidth(), 40.0f).getSmallestIntegerContainer());
+    }
+    if (const int status = correlationStatus(); lastShown.correlationStatus != status)
+    {
+        lastShown.correlationStatus = status;
+        repaint (strip.status.getSmallestIntegerContainer());
+    }
+
+    if (const int lamps = riderLamps(); lastShown.riderLamps != lamps)
+    {
+        lastShown.riderLamps = lamps;
+        if (page == Rider)
+            repaint (riderStripArea.getSmallestIntegerContainer());
+    }
+
+    if (page == Comp && subPage == 0)
+    {
+        if (const auto text = compSubtitle(); lastShown.compSubtitle != text)
+        {
+            lastShown.compSubtitle = text;
+            repaint (subtitleArea.getSmallestIntegerContainer());
+        }
+    }
 }
 
 void MfdChannelPanel::updateMemo (double totalGrDb, double correlation, double outputDb)
