@@ -32,10 +32,10 @@ struct Rate
 };
 
 // The rate and its reciprocal for one division.
-inline Rate followerRateAndInverse (double ms, double sampleRate) noexcept
+inline Rate followerRateAndInverse (double ms, double samplesPerMs) noexcept
 {
     constexpr double inverseOf5p8 = 1.0 / 5.8;
-    const auto samples = std::max (ms * sampleRate / 1000.0, 1.0);
+    const auto samples = std::max (ms * samplesPerMs, 1.0);
     const auto rate = 5.8 / samples;
     if (rate > minRate && rate < maxRate)
         return { rate, samples * inverseOf5p8 };
@@ -246,6 +246,7 @@ AdvLimiterCoeffs makeAdvLimiterCoeffs (const AdvLimiterParams& p, double fs) noe
 
     AdvLimiterCoeffs c;
     c.sampleRate = fs;
+    c.samplesPerMs = fs / 1000.0;
     c.inputGain = advLimiterInputGain (p.inputDb);
     c.cLink = onePoleMs (std::max (p.linkTimeMs, 1.0), fs);
     c.cLowBand = 1.0 - std::exp (-twoPi * std::max (p.detectorLowHz, 20.0) / std::max (fs, 1.0));
@@ -374,7 +375,7 @@ void advLimiterApplyGain (AdvLimiterState& state, const AdvLimiterParams& p, con
     if (p.releaseAdaptEnabled)
         mult = 1.0 +
                std::clamp (-state.grDb * c.releaseAdaptScale, 0.0, 1.0) * (std::max (p.releaseAdaptMaxMult, 1.0) - 1.0);
-    const auto release = followerRateAndInverse (mult * p.releaseMs, c.sampleRate);
+    const auto release = followerRateAndInverse (mult * p.releaseMs, c.samplesPerMs);
 
     auto& s1 = state.stage1;
     auto& s2 = state.stage2;

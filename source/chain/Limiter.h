@@ -68,6 +68,7 @@ struct AdvLimiterState
 struct AdvLimiterCoeffs
 {
     double sampleRate = 0.0;
+    double samplesPerMs = 0.0; // the release time changes per sample; this spares it a division
     double inputGain = 1.0;
     double cLink = 1.0;
     double cLowBand = 1.0;

@@ -11,7 +11,7 @@ double processRiderState (const RiderParams& params, double rmsDb, double peakDb
                           double aheadDeltaDb, double msPerSample, RiderState& state) noexcept
 {
     const double dt = msPerSample;
-    const double wt = std::clamp (std::abs (params.weightDb) / 30.0, 0.1, 0.62);
+    const double wt = std::clamp (std::abs (params.weightDb) * (1.0 / 30.0), 0.1, 0.62);
     const double rng = std::clamp (params.range, 0.5, 3.0);
     const auto targetGain = [&] (double levelDb) noexcept
     { return std::clamp ((params.targetDb - levelDb) * wt, -rng, rng); };
@@ -27,15 +27,15 @@ double processRiderState (const RiderParams& params, double rmsDb, double peakDb
         return state.gainDb;
     }
 
-    const double avgN = unitClamp (params.averageMs / 1500.0);
-    const double crestN = unitClamp ((crestDb - 3.0) / 15.0);
-    const double up = std::min (std::max (aheadDeltaDb, 0.0) / 12.0, 1.0);    // louder material is coming
-    const double down = std::min (std::max (-aheadDeltaDb, 0.0) / 12.0, 1.0); // quieter material is coming
+    const double avgN = unitClamp (params.averageMs * (1.0 / 1500.0));
+    const double crestN = unitClamp ((crestDb - 3.0) * (1.0 / 15.0));
+    const double up = std::min (std::max (aheadDeltaDb, 0.0) * (1.0 / 12.0), 1.0);    // louder material is coming
+    const double down = std::min (std::max (-aheadDeltaDb, 0.0) * (1.0 / 12.0), 1.0); // quieter material is coming
 
     const double w = std::clamp (0.1 + 0.2 * avgN + 0.1 * up, 0.07, 0.38);
     const double lvl = rmsDb * (1.0 - w) + w * aheadDb;
     const double pw = std::clamp (0.08 + 0.22 * crestN - 0.16 * avgN -
-                                      0.1 * std::min (std::max ((params.attackMs - 40.0) / 520.0, 0.0), 1.0),
+                                      0.1 * std::min (std::max ((params.attackMs - 40.0) * (1.0 / 520.0), 0.0), 1.0),
                                   0.025, 0.34);
     const double det = lvl * (1.0 - pw) + pw * peakDb;
 

@@ -41,7 +41,7 @@ void applyVariMotionTubeCharacter (TubeCharacterState& state, const TubeCharacte
     constexpr double evenSpread = 0.025; // left and right tubes are not a matched pair
     constexpr double outputLimit = 1.05;
 
-    const auto grN = std::min (std::abs (compStateGainDb) / 12.0, 1.0);
+    const auto grN = std::min (std::abs (compStateGainDb) * (1.0 / 12.0), 1.0);
     const auto mem = std::clamp (programMemory, 0.0, 1.0);
     const auto sag = std::max (grMemory, 0.0);
 
