@@ -1,9 +1,11 @@
-// Cost per oversampled pair of the tube character, Phase Guard, limiter and the whole chain, at
-// 4 x 48 kHz on music-like material. Read the "ns/pair" counter.
+// Cost per oversampled pair of the tube character, Phase Guard, limiter and the whole chain (pair by
+// pair, and in blocks as the processor runs it), at 4 x 48 kHz on music-like material. Read the
+// "ns/pair" counter.
 #include "chain/Chain.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -190,4 +192,42 @@ void wholeChain (benchmark::State& st)
     setPairCounter (st);
 }
 BENCHMARK (wholeChain)->Arg (0)->Arg (1);
+
+// The same chain as the processor runs it: a block of pairs per call, stage by stage.
+void wholeChainBlock (benchmark::State& st)
+{
+    const auto& m = material();
+    ChainState state;
+    state.reserve (4.0 * 384000.0);
+    ChainParams params;
+    if (st.range (0) == 1)
+    {
+        params.preamp.enabled = params.eq.enabled = true;
+        params.preamp.driveDb = 6.0;
+        params.eq.hpfHz = 40.0;
+        params.eq.lowGainDb = 2.0;
+        params.eq.driveDb = 3.0;
+        params.dynamics.comp.architecture = params.tube.architecture = 2;
+        params.limiter.compLinkAmount = 0.5;
+    }
+    // The ring runs ringDelay past the material's end, so every pair may look fully ahead.
+    std::vector<float> ringL (m.ringL), ringR (m.ringR);
+    ringL.resize (ringL.size() + std::size_t (ringDelay) + 1, 0.0f);
+    ringR.resize (ringL.size(), 0.0f);
+    std::vector<double> left (blockPairs), right (blockPairs);
+    Cursor cursor;
+    for (auto _ : st)
+    {
+        const auto coeffs = makeChainBlockCoeffs (state, params, fs);
+        const auto s = cursor.next();
+        std::copy_n (m.left.begin() + std::ptrdiff_t (s), blockPairs, left.begin());
+        std::copy_n (m.right.begin() + std::ptrdiff_t (s), blockPairs, right.begin());
+        const auto last = processChainBlock (state, params, coeffs, left.data(), right.data(), blockPairs,
+                                             ringL.data(), ringR.data(), std::int64_t (s) + ringDelay + 1,
+                                             std::int64_t (s));
+        benchmark::DoNotOptimize (last);
+    }
+    setPairCounter (st);
+}
+BENCHMARK (wholeChainBlock)->Arg (0)->Arg (1);
 } // namespace
