@@ -3,12 +3,6 @@
 namespace
 {
 std::vector<float> silence (size_t n) { return std::vector<float> (n, 0.0f); }
-
-int oversamplerLatency (const OrvaneProcessor& p, int ringDelay, int lookahead)
-{
-    // What is left of the reported latency once the ring and the lookahead are accounted for.
-    return p.getLatencySamples() - (int) std::round ((ringDelay + lookahead) / 4.0);
-}
 } // namespace
 
 TEST (Latency, RingDelayAndReportedLatencyAtCommonRates)
