@@ -156,14 +156,12 @@ void limiter (benchmark::State& st)
 }
 BENCHMARK (limiter)->Arg (2)->Arg (20);
 
-// Argument: 1 for every module on (preamp, EQ, Radi-Dizodi II, comp link), 0 for the defaults.
-void wholeChain (benchmark::State& st)
+// Argument of the whole-chain benchmarks: 1 for every module on (preamp, EQ, Radi-Dizodi II, comp
+// link), 0 for the defaults.
+ChainParams chainParams (std::int64_t variant)
 {
-    const auto& m = material();
-    ChainState state;
-    state.reserve (4.0 * 384000.0);
     ChainParams params;
-    if (st.range (0) == 1)
+    if (variant == 1)
     {
         params.preamp.enabled = params.eq.enabled = true;
         params.preamp.driveDb = 6.0;
@@ -173,6 +171,15 @@ void wholeChain (benchmark::State& st)
         params.dynamics.comp.architecture = params.tube.architecture = 2;
         params.limiter.compLinkAmount = 0.5;
     }
+    return params;
+}
+
+void wholeChain (benchmark::State& st)
+{
+    const auto& m = material();
+    ChainState state;
+    state.reserve (4.0 * 384000.0);
+    const auto params = chainParams (st.range (0));
     const auto n = std::int64_t (m.left.size());
     Cursor cursor;
     for (auto _ : st)
@@ -199,17 +206,7 @@ void wholeChainBlock (benchmark::State& st)
     const auto& m = material();
     ChainState state;
     state.reserve (4.0 * 384000.0);
-    ChainParams params;
-    if (st.range (0) == 1)
-    {
-        params.preamp.enabled = params.eq.enabled = true;
-        params.preamp.driveDb = 6.0;
-        params.eq.hpfHz = 40.0;
-        params.eq.lowGainDb = 2.0;
-        params.eq.driveDb = 3.0;
-        params.dynamics.comp.architecture = params.tube.architecture = 2;
-        params.limiter.compLinkAmount = 0.5;
-    }
+    const auto params = chainParams (st.range (0));
     // The ring runs ringDelay past the material's end, so every pair may look fully ahead.
     std::vector<float> ringL (m.ringL), ringR (m.ringR);
     ringL.resize (ringL.size() + std::size_t (ringDelay) + 1, 0.0f);
