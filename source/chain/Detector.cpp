@@ -135,19 +135,35 @@ public:
     // Samples i .. i + 7.
     void stepEight (std::int64_t i) noexcept
     {
+        const auto sum = stepSum (i, prev);
+        prev = at (i + 7);
+        hp = power[8] * hp + sum;
+    }
+
+    // The same step with its sum already known (that of the samples before i + 8 and i - 1).
+    void stepEight (std::int64_t i, Lanes sum) noexcept
+    {
+        prev = at (i + 7);
+        hp = power[8] * hp + sum;
+    }
+
+    // What samples i .. i + 7 add to the filter, given the sample before them.
+    Lanes stepSum (std::int64_t i, Lanes before) const noexcept
+    {
         Lanes d[8];
 
         for (int m = 0; m < 8; ++m)
         {
-            const Lanes x{ double (lookL[i + m]), double (lookR[i + m]) };
-            d[m] = x - prev;
-            prev = x;
+            const auto x = at (i + m);
+            d[m] = x - before;
+            before = x;
         }
 
-        const Lanes sum = ((power[8] * d[0] + power[7] * d[1]) + (power[6] * d[2] + power[5] * d[3])) +
-                          ((power[4] * d[4] + power[3] * d[5]) + (power[2] * d[6] + power[1] * d[7]));
-        hp = power[8] * hp + sum;
+        return ((power[8] * d[0] + power[7] * d[1]) + (power[6] * d[2] + power[5] * d[3])) +
+               ((power[4] * d[4] + power[3] * d[5]) + (power[2] * d[6] + power[1] * d[7]));
     }
+
+    Lanes at (std::int64_t i) const noexcept { return Lanes{ double (lookL[i]), double (lookR[i]) }; }
 
     double left() const noexcept { return hp[0]; }
     double right() const noexcept { return hp[1]; }
@@ -187,6 +203,58 @@ double scanMeanSquare (const float* lookL, const float* lookR, std::int64_t from
     for (++i; i + scanStride - 1 < end; i += scanStride)
     {
         scanner.stepEight (i);
+        v = scanPoint (scanner.left(), scanner.right(), msMode, msLinked, focusSide);
+        sum += v * v;
+        count += 1.0;
+    }
+
+    return sum / count;
+}
+
+// scanMeanSquare with the step sums taken from the cache where it holds them. Only steps that
+// follow another step (not the scan's first) are shared between scans.
+double scanMeanSquareCached (LookaheadScanCache& cache, const float* lookL, const float* lookR, std::int64_t from,
+                             std::int64_t to, bool msMode, bool msLinked, bool focusSide, double a) noexcept
+{
+    const std::int64_t start = from - scanRunIn;
+    if (start < 0)
+        return scanMeanSquare (lookL, lookR, from, to, msMode, msLinked, focusSide, a);
+
+    if (from != cache.lastFrom + scanInterval || cache.coeff != a)
+    {
+        for (auto* entries : { cache.beforeFrom, cache.afterFrom })
+            for (int k = 0; k < LookaheadScanCache::size; ++k)
+                entries[k].position = -1;
+    }
+    cache.lastFrom = from;
+    cache.coeff = a;
+
+    StrideScanner scanner (lookL, lookR, a);
+    const auto cachedStep = [&scanner] (LookaheadScanCache::Entry* entries, std::int64_t i) noexcept
+    {
+        auto& e = entries[(i / scanStride) % LookaheadScanCache::size];
+        if (e.position != i)
+        {
+            const auto sum = scanner.stepSum (i, scanner.at (i - 1));
+            e = { i, sum[0], sum[1] };
+        }
+        scanner.stepEight (i, Lanes{ e.left, e.right });
+    };
+
+    const std::int64_t end = std::min (from + scanLength, to);
+    scanner.stepEight (start);
+    std::int64_t i = start + scanStride;
+    for (; i < from; i += scanStride)
+        cachedStep (cache.beforeFrom, i);
+
+    scanner.step (i);
+    double v = scanPoint (scanner.left(), scanner.right(), msMode, msLinked, focusSide);
+    double sum = v * v;
+    double count = 1.0;
+
+    for (++i; i + scanStride - 1 < end; i += scanStride)
+    {
+        cachedStep (cache.afterFrom, i);
         v = scanPoint (scanner.left(), scanner.right(), msMode, msLinked, focusSide);
         sum += v * v;
         count += 1.0;
@@ -262,8 +330,8 @@ DetectorReading processDetectorSample (DetectorState& state, const DetectorParam
 
     if (c < 2)
     {
-        state.aheadDb = lookaheadDb (lookL, lookR, lookPos + window, lookEnd, params.msMode, params.msLinked,
-                                     params.focusSide, params.scHpfHz, coeffs.sampleRate);
+        state.aheadDb = lookaheadDb (state.scanCache, lookL, lookR, lookPos + window, lookEnd, params.msMode,
+                                     params.msLinked, params.focusSide, params.scHpfHz, coeffs.sampleRate);
         state.countdown = scanInterval;
     }
 
@@ -335,6 +403,22 @@ double lookaheadDb (const float* lookL, const float* lookR, std::int64_t from, s
     double meanSquare = scanMeanSquare (lookL, lookR, from, to, msMode, msLinked, focusSide, a);
 
     // Rare path: a non-finite ring sample counts as silence, as it does for the detector input.
+    if (!std::isfinite (meanSquare))
+        meanSquare = scanMeanSquarePlain (lookL, lookR, from, to, msMode, msLinked, focusSide, a);
+
+    return rmsDecibels (meanSquare);
+}
+
+double lookaheadDb (LookaheadScanCache& cache, const float* lookL, const float* lookR, std::int64_t from,
+                    std::int64_t to, bool msMode, bool msLinked, bool focusSide, double scHpfHz,
+                    double sampleRate) noexcept
+{
+    if (from >= to)
+        return -90.0;
+
+    const double a = highPassCoeff (sideChainCorner (scHpfHz), std::max (sampleRate, 1.0));
+    double meanSquare = scanMeanSquareCached (cache, lookL, lookR, from, to, msMode, msLinked, focusSide, a);
+
     if (!std::isfinite (meanSquare))
         meanSquare = scanMeanSquarePlain (lookL, lookR, from, to, msMode, msLinked, focusSide, a);
 

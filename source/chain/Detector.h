@@ -6,6 +6,27 @@
 
 namespace zav::orvane
 {
+// The lookahead scan's eight-sample step sums, kept from one scan to the next: a scan starts 32
+// samples after the one before and shares all but a few of its steps. Entries are keyed by the
+// ring position they start at and dropped whenever the positions stop following on (the ring
+// moved, the window changed) or the side-chain filter changed.
+struct LookaheadScanCache
+{
+    static constexpr int size = 64;
+
+    struct Entry
+    {
+        std::int64_t position = -1;
+        double left = 0.0;
+        double right = 0.0;
+    };
+
+    Entry beforeFrom[size]; // steps aligned with the scan's start
+    Entry afterFrom[size];  // steps that begin one sample after it
+    std::int64_t lastFrom = -1;
+    double coeff = 0.0;
+};
+
 struct DetectorState
 {
     double xPrevL = 0.0; // side-chain high-pass, left: previous input and output
@@ -25,6 +46,7 @@ struct DetectorState
     double meanSquare = 1e-12;
     std::int32_t countdown = 0; // samples until the next lookahead scan
     double aheadDb = -90.0;
+    LookaheadScanCache scanCache;
 };
 
 // All levels in dBFS, -90 standing for nothing.
@@ -78,4 +100,9 @@ SpectralDetectorResult updateSpectralIntelligenceDetector (DetectorState& state,
 // RMS in dB of the side-chain filtered ring samples from `from` on, at most 512 samples ahead.
 double lookaheadDb (const float* lookL, const float* lookR, std::int64_t from, std::int64_t to, bool msMode,
                     bool msLinked, bool focusSide, double scHpfHz, double sampleRate) noexcept;
+
+// The same value, reusing the step sums of the previous scans where the ring has not moved.
+double lookaheadDb (LookaheadScanCache& cache, const float* lookL, const float* lookR, std::int64_t from,
+                    std::int64_t to, bool msMode, bool msLinked, bool focusSide, double scHpfHz,
+                    double sampleRate) noexcept;
 } // namespace zav::orvane

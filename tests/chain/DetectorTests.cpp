@@ -269,6 +269,35 @@ TEST_F (DetectorTest, LookaheadScanWindowStrideAndRunIn)
     EXPECT_GT (scan (100, 4000), -90.0);
 }
 
+TEST_F (DetectorTest, CachedScansEqualFreshScansToTheLastBit)
+{
+    // Scans every 32 samples as the detector makes them: from the ring's start, across a side-chain
+    // change, across the ring compacting under them (the data moves, the positions follow), with a
+    // window reaching past the ring's end and over a NaN.
+    const auto music = musicLike (60000, fs, 0.5);
+    fill (music.left, music.right);
+    ringL[40000] = std::nanf ("");
+    LookaheadScanCache cache;
+
+    const auto check = [&] (std::int64_t from, std::int64_t to, double scHpfHz)
+    {
+        const auto fresh = lookaheadDb (ringL.data(), ringR.data(), from, to, false, false, false, scHpfHz, fs);
+        const auto cached =
+            lookaheadDb (cache, ringL.data(), ringR.data(), from, to, false, false, false, scHpfHz, fs);
+        ASSERT_EQ (cached, fresh) << "from " << from;
+    };
+
+    std::int64_t from = 100;
+    for (; from < 20000; from += 32)
+        check (from, std::int64_t (ringL.size()), from < 10000 ? 90.0 : 180.0);
+
+    constexpr std::int64_t moved = 4000;
+    ringL.erase (ringL.begin(), ringL.begin() + moved);
+    ringR.erase (ringR.begin(), ringR.begin() + moved);
+    for (from -= moved; from < 40000; from += 32)
+        check (from, from < 30000 ? std::int64_t (ringL.size()) : from + 300, 180.0);
+}
+
 TEST_F (DetectorTest, ScansOnTheFirstSampleThenEveryThirtySecond)
 {
     // Silence, then a loud tone that the scan window reaches part-way through the run.
