@@ -91,11 +91,14 @@ void OrvaneProcessor::resizeRingBuffer()
     ringBase = 0;
 }
 
+bool OrvaneProcessor::ringCompactionDue() const noexcept
+{
+    return ringWriteCount - ringBase > 2 * static_cast<std::int64_t> (ringLeft.size()) / 3;
+}
+
 void OrvaneProcessor::compactRingBufferIfNeeded() noexcept
 {
-    const auto capacity = static_cast<std::int64_t> (ringLeft.size());
-    const auto used = ringWriteCount - ringBase;
-    if (used <= 2 * capacity / 3)
+    if (! ringCompactionDue())
         return;
 
     const auto newBase = std::max (ringBase, ringWriteCount - ringDelay - 1024);
@@ -277,9 +280,8 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
 
 bool OrvaneProcessor::ringMovesOnNextWrite() const noexcept
 {
-    const auto capacity = static_cast<std::int64_t> (ringLeft.size());
-    const auto used = ringWriteCount - ringBase;
-    return used > 2 * capacity / 3 || used >= capacity;
+    // The two things writeRingPair may do before writing: compact, or start a new ring when full.
+    return ringCompactionDue() || ringWriteCount - ringBase >= static_cast<std::int64_t> (ringLeft.size());
 }
 
 void OrvaneProcessor::runPendingPairs (float* upL, float* upR, const zav::orvane::ChainParams& params,

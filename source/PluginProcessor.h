@@ -109,6 +109,7 @@ private:
     void runPendingPairs (float* upL, float* upR, const zav::orvane::ChainParams& params,
                           const zav::orvane::ChainBlockCoeffs& coeffs, BlockAccumulators& acc) noexcept;
     bool ringMovesOnNextWrite() const noexcept;
+    bool ringCompactionDue() const noexcept;
 
     void resizeRingBuffer();
     void compactRingBufferIfNeeded() noexcept;

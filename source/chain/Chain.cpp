@@ -70,6 +70,49 @@ bool restore (ChainChannelState& channel) noexcept
 
 // NaN has no place in the clamp's order; silence is the bounded answer.
 double clampOutput (double x) noexcept { return x == x ? std::clamp (x, -outputClamp, outputClamp) : 0.0; }
+
+inline void preampPair (ChainState& state, const ChainParams& params, const ChainBlockCoeffs& coeffs, double& l,
+                        double& r) noexcept
+{
+    l = preampProcess (l, state.left.preamp, params.preamp, coeffs.preampSmoothing, coeffs.preamp);
+    r = preampProcess (r, state.right.preamp, params.preamp, coeffs.preampSmoothing, coeffs.preamp);
+}
+
+inline void eqPair (ChainState& state, const ChainParams& params, const ChainBlockCoeffs& coeffs, double& l,
+                    double& r) noexcept
+{
+    l = processEqSample (l, state.left.eq, params.eq, coeffs.eqLeft, coeffs.eqSmoothing);
+    r = processEqSample (r, state.right.eq, params.eq, coeffs.eqRight, coeffs.eqSmoothing);
+}
+
+inline bool tubeCharacterRuns (const ChainParams& params) noexcept
+{
+    constexpr double tubeDnaOff = 0.0001;
+    return params.tube.architecture >= 1 && params.tube.tubeDna > tubeDnaOff;
+}
+
+// Tube character when it runs, then Phase Guard; the guard works on mid/side, and the rotation runs
+// even with the guard off.
+inline void tubeAndPhaseGuard (ChainState& state, const ChainParams& params, const ChainBlockCoeffs& coeffs, bool tube,
+                               double compGainDb, double programMemory, double grMemory, double& l, double& r) noexcept
+{
+    if (tube)
+        applyVariMotionTubeCharacter (state.tube, coeffs.tube, compGainDb, programMemory, grMemory, l, r);
+
+    const auto mid = (l + r) * sqrtHalf;
+    auto side = (l - r) * sqrtHalf;
+    processPhaseGuard (state.phaseGuard, params.phaseGuard, coeffs.phaseGuard, mid, side);
+    l = (mid + side) * sqrtHalf;
+    r = (mid - side) * sqrtHalf;
+}
+
+// Compressor reduction can push the limiter harder.
+inline double limiterInputGain (const ChainParams& params, const ChainBlockCoeffs& coeffs, double compGainDb) noexcept
+{
+    if (params.limiter.compLinkAmount <= 0.0)
+        return coeffs.limiter.inputGain;
+    return advLimiterInputGain (params.limiter.inputDb + params.limiter.compLinkAmount * std::max (-compGainDb, 0.0));
+}
 } // namespace
 
 void ChainState::reset() { *this = ChainState{}; }
@@ -118,31 +161,20 @@ ChainBlockCoeffs makeChainBlockCoeffs (ChainState& state, const ChainParams& par
     return c;
 }
 
-ORVANE_CHAIN_KERNEL ChainSampleResult processChainSample (ChainState& state, const ChainParams& params, const ChainBlockCoeffs& coeffs,
-                                      double /*sampleRate: in coeffs*/, double /*msPerSample: in coeffs*/, double inL,
-                                      double inR, const float* lookL, const float* lookR, std::int64_t lookEnd,
-                                      std::int64_t lookPos) noexcept
+ORVANE_CHAIN_KERNEL ChainSampleResult processChainSample (ChainState& state, const ChainParams& params,
+                                                          const ChainBlockCoeffs& coeffs,
+                                                          double /*sampleRate: in coeffs*/,
+                                                          double /*msPerSample: in coeffs*/, double inL, double inR,
+                                                          const float* lookL, const float* lookR,
+                                                          std::int64_t lookEnd, std::int64_t lookPos) noexcept
 {
-    constexpr double tubeDnaOff = 0.0001;
-
     auto l = inL;
     auto r = inR;
 
-    auto preamp = [&]
-    {
-        l = preampProcess (l, state.left.preamp, params.preamp, coeffs.preampSmoothing, coeffs.preamp);
-        r = preampProcess (r, state.right.preamp, params.preamp, coeffs.preampSmoothing, coeffs.preamp);
-    };
-    auto eq = [&]
-    {
-        l = processEqSample (l, state.left.eq, params.eq, coeffs.eqLeft, coeffs.eqSmoothing);
-        r = processEqSample (r, state.right.eq, params.eq, coeffs.eqRight, coeffs.eqSmoothing);
-    };
-
     if (!params.preampPostComp)
-        preamp();
+        preampPair (state, params, coeffs, l, r);
     if (!params.eqPostComp)
-        eq();
+        eqPair (state, params, coeffs, l, r);
 
     const auto dyn = processDynamicsChainSample (state.dynamics, params.dynamics, coeffs.dynamics,
                                                  coeffs.detectorWindow, l, r, lookL, lookR, lookEnd, lookPos);
@@ -150,27 +182,15 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainSample (ChainState& state, con
     r = dyn.outR;
 
     if (params.preampPostComp)
-        preamp();
+        preampPair (state, params, coeffs, l, r);
     if (params.eqPostComp)
-        eq();
+        eqPair (state, params, coeffs, l, r);
 
     const auto& comp = state.dynamics.comp;
-    if (params.tube.architecture >= 1 && params.tube.tubeDna > tubeDnaOff)
-        applyVariMotionTubeCharacter (state.tube, coeffs.tube, comp.gainDb, comp.programMemory, comp.grMemory, l, r);
-
-    // The guard works on mid/side; the rotation runs even with the guard off.
-    const auto mid = (l + r) * sqrtHalf;
-    auto side = (l - r) * sqrtHalf;
-    processPhaseGuard (state.phaseGuard, params.phaseGuard, coeffs.phaseGuard, mid, side);
-    l = (mid + side) * sqrtHalf;
-    r = (mid - side) * sqrtHalf;
-
-    // Compressor reduction can push the limiter harder.
-    auto inputGain = coeffs.limiter.inputGain;
-    if (params.limiter.compLinkAmount > 0.0)
-        inputGain =
-            advLimiterInputGain (params.limiter.inputDb + params.limiter.compLinkAmount * std::max (-comp.gainDb, 0.0));
-    processAdvancedLimiterSample (state.limiter, params.limiter, coeffs.limiter, inputGain, l, r);
+    tubeAndPhaseGuard (state, params, coeffs, tubeCharacterRuns (params), comp.gainDb, comp.programMemory,
+                       comp.grMemory, l, r);
+    processAdvancedLimiterSample (state.limiter, params.limiter, coeffs.limiter,
+                                 limiterInputGain (params, coeffs, comp.gainDb), l, r);
 
     return { clampOutput (l), clampOutput (r), dyn.riderGainDb, dyn.compGainDb, dyn.makeupDb, dyn.dynamicsGainDb };
 }
@@ -180,7 +200,6 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
                                                          int n, const float* lookL, const float* lookR,
                                                          std::int64_t lookEnd, std::int64_t lookPos) noexcept
 {
-    constexpr double tubeDnaOff = 0.0001;
     constexpr int span = 128; // pairs per pass: the per-pair values below stay in the cache
 
     // What the stages hand on, per pair.
@@ -201,10 +220,7 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
                 preampIsIdle (state.right.preamp, params.preamp, coeffs.preampSmoothing))
                 return;
             for (int k = 0; k < count; ++k)
-            {
-                l[k] = preampProcess (l[k], state.left.preamp, params.preamp, coeffs.preampSmoothing, coeffs.preamp);
-                r[k] = preampProcess (r[k], state.right.preamp, params.preamp, coeffs.preampSmoothing, coeffs.preamp);
-            }
+                preampPair (state, params, coeffs, l[k], r[k]);
         };
         const auto eq = [&]
         {
@@ -212,10 +228,7 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
                 eqIsIdle (state.right.eq, params.eq, coeffs.eqSmoothing))
                 return;
             for (int k = 0; k < count; ++k)
-            {
-                l[k] = processEqSample (l[k], state.left.eq, params.eq, coeffs.eqLeft, coeffs.eqSmoothing);
-                r[k] = processEqSample (r[k], state.right.eq, params.eq, coeffs.eqRight, coeffs.eqSmoothing);
-            }
+                eqPair (state, params, coeffs, l[k], r[k]);
         };
 
         if (!params.preampPostComp)
@@ -259,28 +272,13 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
         if (params.eqPostComp)
             eq();
 
-        const bool tube = params.tube.architecture >= 1 && params.tube.tubeDna > tubeDnaOff;
+        const bool tube = tubeCharacterRuns (params);
         for (int k = 0; k < count; ++k)
-        {
-            auto lk = l[k], rk = r[k];
-            if (tube)
-                applyVariMotionTubeCharacter (state.tube, coeffs.tube, compGainDb[k], programMemory[k], grMemory[k], lk,
-                                              rk);
-            const auto mid = (lk + rk) * sqrtHalf;
-            auto side = (lk - rk) * sqrtHalf;
-            processPhaseGuard (state.phaseGuard, params.phaseGuard, coeffs.phaseGuard, mid, side);
-            l[k] = (mid + side) * sqrtHalf;
-            r[k] = (mid - side) * sqrtHalf;
-        }
+            tubeAndPhaseGuard (state, params, coeffs, tube, compGainDb[k], programMemory[k], grMemory[k], l[k], r[k]);
 
         for (int k = 0; k < count; ++k)
-        {
-            auto inputGain = coeffs.limiter.inputGain;
-            if (params.limiter.compLinkAmount > 0.0)
-                inputGain = advLimiterInputGain (params.limiter.inputDb +
-                                                 params.limiter.compLinkAmount * std::max (-compGainDb[k], 0.0));
-            detections[k] = advLimiterDetect (state.limiter, params.limiter, coeffs.limiter, inputGain, l[k], r[k]);
-        }
+            detections[k] = advLimiterDetect (state.limiter, params.limiter, coeffs.limiter,
+                                              limiterInputGain (params, coeffs, compGainDb[k]), l[k], r[k]);
         for (int k = 0; k < count; ++k)
         {
             advLimiterApplyGain (state.limiter, params.limiter, coeffs.limiter, detections[k], l[k], r[k]);

@@ -65,7 +65,8 @@ inline double gainTarget (const CompParams& comp, double envelopeDb, double thre
     else
     {
         red = slope * softKnee (envelopeDb - thresholdDb, kneeDb);
-        cap = 24.0 + 24.0 * std::max (unitClamp ((-18.0 - thresholdDb) / 32.0), unitClamp ((ratioC - 2.0) * (1.0 / 18.0)));
+        cap = 24.0 + 24.0 * std::max (unitClamp ((-18.0 - thresholdDb) / 32.0),
+                                      unitClamp ((ratioC - 2.0) * (1.0 / 18.0)));
     }
 
     reduction = std::clamp (red, 0.0, cap);
@@ -124,7 +125,8 @@ double processCleanCompressorState (const CompParams& comp, double rmsDb, double
 
     const double crestN = crestOf (a, b, 15.0);
     const double blend =
-        std::clamp (0.045 + 0.36 * crestN - 0.18 * std::min (std::max (comp.averageMs * (1.0 / 500.0), 0.0), 1.0), 0.015, 0.58);
+        std::clamp (0.045 + 0.36 * crestN - 0.18 * std::min (std::max (comp.averageMs * (1.0 / 500.0), 0.0), 1.0),
+                    0.015, 0.58);
     const double lvl = a * (1.0 - blend) + blend * b;
 
     // Tone sets the balance of feed-forward and feedback detection.
@@ -158,7 +160,8 @@ double processCleanCompressorState (const CompParams& comp, double rmsDb, double
 
     const double mk = comp.autoMakeup ? std::min (std::max (-0.16 * state.gainDb, 0.0), 3.0) : 0.0;
     // Never below 92 % wet, and toward fully wet as the reduction passes 8 dB.
-    return blendDb (state.gainDb + mk, std::max (comp.parallelMix, 0.92 + 0.08 * unitClamp ((red - 8.0) * (1.0 / 20.0))));
+    return blendDb (state.gainDb + mk,
+                    std::max (comp.parallelMix, 0.92 + 0.08 * unitClamp ((red - 8.0) * (1.0 / 20.0))));
 }
 
 double processVariMotionCompressorState (const CompParams& comp, double rmsDb, double peakDb, const CompCoeffs& coeffs,
@@ -173,7 +176,8 @@ double processVariMotionCompressorState (const CompParams& comp, double rmsDb, d
 
     const double crestN = crestOf (a, b, 16.0);
     const double blend =
-        std::clamp (0.035 + 0.22 * crestN - 0.12 * std::min (std::max (comp.averageMs * (1.0 / 600.0), 0.0), 1.0), 0.012, 0.42);
+        std::clamp (0.035 + 0.22 * crestN - 0.12 * std::min (std::max (comp.averageMs * (1.0 / 600.0), 0.0), 1.0),
+                    0.012, 0.42);
     const double lvl = a * (1.0 - blend) + blend * b;
 
     // 0 at 18 dB below the threshold, 1 at 12 dB above.
@@ -183,8 +187,9 @@ double processVariMotionCompressorState (const CompParams& comp, double rmsDb, d
     state.programMemory += (drive - state.programMemory) * coeffs.programCoeff;
     state.load += (drive - state.load) * coeffs.loadCoeff;
     state.tubeBias += (tubeE * (state.load - 0.5) * 0.16 - state.tubeBias) * coeffs.tubeBiasCoeff;
-    state.grMemory += (std::min (std::max (-g0, 0.0) * (1.0 / 12.0), 1.0) * (0.3 * motionE + 0.16 * ironE) - state.grMemory) *
-                      coeffs.grMemoryCoeff;
+    state.grMemory +=
+        (std::min (std::max (-g0, 0.0) * (1.0 / 12.0), 1.0) * (0.3 * motionE + 0.16 * ironE) - state.grMemory) *
+        coeffs.grMemoryCoeff;
 
     const double pm = state.programMemory;
     const double gm = state.grMemory;
@@ -271,7 +276,8 @@ DynamicsSampleResult processDynamicsChainSample (DynamicsChainState& state, cons
                                             coeffs.comp.msPerSample, state.rider);
 
     // The compressor sees the levels after the rider.
-    const double comp = processCompressorState (params.comp, rider + r.rmsDb, rider + r.peakDb, coeffs.comp, state.comp);
+    const double comp =
+        processCompressorState (params.comp, rider + r.rmsDb, rider + r.peakDb, coeffs.comp, state.comp);
     const auto gain = dynamicsStageGainDb (params, rider, comp, state.comp.gainDb);
     const double g = dynamicsLinearGain (gain.totalDb);
     return { inL * g, inR * g, rider, comp, gain.makeupDb, gain.totalDb };

@@ -8,14 +8,16 @@ PageSoftKey::PageSoftKey (const juce::String& keyText) : text (keyText)
 {
 }
 
-juce::Rectangle<float> PageSoftKey::captionArea() const
+std::pair<juce::Rectangle<float>, juce::Rectangle<float>> PageSoftKey::ledAndCaptionAreas() const
 {
     const auto bounds = getLocalBounds().toFloat();
     auto inner = bounds.withTrimmedLeft (8.0f).withWidth (juce::jmax (bounds.getWidth() - 16.0f, 0.0f));
-    inner.removeFromLeft (juce::jmin (inner.getWidth(), 6.0f));
+    const auto led = inner.removeFromLeft (juce::jmin (inner.getWidth(), 6.0f));
     inner.removeFromLeft (juce::jmin (inner.getWidth(), 3.0f));
-    return inner;
+    return { led, inner };
 }
+
+juce::Rectangle<float> PageSoftKey::captionArea() const { return ledAndCaptionAreas().second; }
 
 std::vector<PageSoftKey::CaptionLine> PageSoftKey::layoutCaption (const juce::String& caption, const juce::Font& font,
                                                                   float width)
@@ -82,13 +84,10 @@ void PageSoftKey::paint (juce::Graphics& g)
     g.setColour (active ? juce::Colour (0xff3bf58e) : juce::Colour (0xff8fd8ff).withAlpha (0.28f));
     g.drawRoundedRectangle (mfd::outlineBounds (bounds), 3.0f, 1.0f);
 
-    auto inner = bounds.withTrimmedLeft (8.0f).withWidth (juce::jmax (bounds.getWidth() - 16.0f, 0.0f));
-    const float ledColumn = juce::jmin (inner.getWidth(), 6.0f);
-    const auto led = inner.removeFromLeft (ledColumn);
+    const auto [led, area] = ledAndCaptionAreas();
     g.setColour (active ? juce::Colour (0xff3bf58e) : juce::Colour (0xff132018));
     g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (led.getCentre()));
 
-    const auto area = captionArea();
     const auto font = mfd::monoFont (9.5f, true);
     g.setColour (active ? juce::Colour (0xffeafff2) : juce::Colour (0xff8fd8ff));
     const auto lines = layoutCaption (text, font, area.getWidth());

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // One of the page-select soft keys along the console's top bar.
@@ -38,5 +39,8 @@ public:
     bool active = false;
 
 private:
+    // The LED dot's column and, right of it after a small gap, the caption.
+    std::pair<juce::Rectangle<float>, juce::Rectangle<float>> ledAndCaptionAreas() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PageSoftKey)
 };

@@ -271,7 +271,8 @@ void MfdChannelPanel::repaintChangedStrips()
         repaint (topBarArea.toNearestInt());
     }
 
-    if (lastShown.memo != memoText || lastShown.memoLamp != memoLampColour.getARGB() || lastShown.memoText != memoTextColour.getARGB())
+    if (lastShown.memo != memoText || lastShown.memoLamp != memoLampColour.getARGB()
+        || lastShown.memoText != memoTextColour.getARGB())
     {
         lastShown.memo = memoText;
         lastShown.memoLamp = memoLampColour.getARGB();
