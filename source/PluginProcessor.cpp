@@ -52,6 +52,8 @@ void OrvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     ringDelay = static_cast<std::int32_t> (sampleRate * oversamplingFactor * ringLookaheadMs / 1000.0) + ringExtraSamples;
     resizeRingBuffer();
 
+    zav::orvane::prepareTruePeakGuard (outputGuard, sampleRate);
+
     bypassLeft.assign (bypassLineSize, 0.0f);
     bypassRight.assign (bypassLineSize, 0.0f);
     bypassWrite = 0;
@@ -74,7 +76,8 @@ void OrvaneProcessor::updateReportedLatency (const zav::orvane::ChainParams& par
 {
     const double delayed = static_cast<double> (limiterLookaheadSamples (params) + ringDelay) / oversamplingFactor;
     const auto latency = static_cast<std::int32_t> (std::round (delayed))
-                         + static_cast<std::int32_t> (std::round (oversampling.getLatencyInSamples()));
+                         + static_cast<std::int32_t> (std::round (oversampling.getLatencyInSamples()))
+                         + zav::orvane::truePeakGuardLatency (hostSampleRate);
     if (latency != reportedLatency)
     {
         reportedLatency = latency;
@@ -155,19 +158,22 @@ void OrvaneProcessor::processAudio (juce::AudioBuffer<float>& buffer, bool force
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
     BlockAccumulators acc;
+    const auto guardCoeffs = zav::orvane::makeTruePeakGuardCoeffs (params.limiter.hardCeilingDb, params.limiter.truePeak,
+                                                                   hostSampleRate);
 
     // The oversampler is sized for the announced block; anything larger goes through in pieces.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
         const int n = std::min (preparedBlockSize, numSamples - start);
-        processChunk (left + start, right + start, n, params, bypassed, acc);
+        processChunk (left + start, right + start, n, params, guardCoeffs, bypassed, acc);
     }
 
     publishMeters (acc);
 }
 
 void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
-                                    const zav::orvane::ChainParams& params, bool bypassed,
+                                    const zav::orvane::ChainParams& params,
+                                    const zav::orvane::TruePeakGuardCoeffs& guardCoeffs, bool bypassed,
                                     BlockAccumulators& acc) noexcept
 {
     // A NaN or infinity must not reach the filters: it would stay in their memories for good.
@@ -269,10 +275,18 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
 
     oversampling.processSamplesDown (hostBlock);
 
-    // The chain clamps the oversampled stream, but the down-sampling filter can ring past that on
-    // clipped material; the host must never receive more than the clamp. Bypass stays untouched.
+    // The decimation filter rings on the limiter's fast gain moves; the guard takes the host-rate
+    // stream back under the ceiling. A bypassed block only passes through its delay.
+    const auto guard = zav::orvane::processTruePeakGuard (outputGuard, guardCoeffs, left, right, numSamples, ! bypassed);
     if (! bypassed)
     {
+        acc.outputPeak = std::max ({ acc.outputPeak, guard.peakL, guard.peakR });
+        acc.leftPeak = std::max (acc.leftPeak, static_cast<float> (guard.peakL));
+        acc.rightPeak = std::max (acc.rightPeak, static_cast<float> (guard.peakR));
+        acc.guardMinGain = std::min (acc.guardMinGain, guard.minGain);
+
+        // Last resort only: the guard's output is finite and under the ceiling, so this never
+        // engages on finite input.
         juce::FloatVectorOperations::clip (left, left, -outputClamp, outputClamp, numSamples);
         juce::FloatVectorOperations::clip (right, right, -outputClamp, outputClamp, numSamples);
     }
@@ -299,16 +313,11 @@ void OrvaneProcessor::runPendingPairs (float* upL, float* upR, const zav::orvane
     {
         const double l = pending.left[static_cast<size_t> (j)];
         const double r = pending.right[static_cast<size_t> (j)];
-        const auto outL = static_cast<float> (l);
-        const auto outR = static_cast<float> (r);
-        upL[pending.firstIndex + j] = outL;
-        upR[pending.firstIndex + j] = outR;
+        upL[pending.firstIndex + j] = static_cast<float> (l);
+        upR[pending.firstIndex + j] = static_cast<float> (r);
         acc.sumLL += l * l;
         acc.sumRR += r * r;
         acc.sumLR += l * r;
-        acc.outputPeak = std::max ({ acc.outputPeak, std::abs (l), std::abs (r) });
-        acc.leftPeak = std::max (acc.leftPeak, std::abs (outL));
-        acc.rightPeak = std::max (acc.rightPeak, std::abs (outR));
     }
     acc.lastRiderGainDb = last.riderGainDb;
     acc.lastCompGainDb = last.compGainDb;
@@ -328,7 +337,9 @@ void OrvaneProcessor::publishMeters (const BlockAccumulators& acc) noexcept
     meterOutputDb.store (levelDb (acc.outputPeak), std::memory_order_relaxed);
     meterOutputLeftDb.store (levelDb (acc.leftPeak), std::memory_order_relaxed);
     meterOutputRightDb.store (levelDb (acc.rightPeak), std::memory_order_relaxed);
-    meterLimiterGainDb.store (static_cast<float> (chainState.limiter.grDb), std::memory_order_relaxed);
+    // The guard's reduction counts as the limiter's: together they are what the output lost.
+    const double guardDb = 20.0 * std::log10 (std::max (acc.guardMinGain, 1.0e-6));
+    meterLimiterGainDb.store (static_cast<float> (chainState.limiter.grDb + guardDb), std::memory_order_relaxed);
     const auto& comp = chainState.dynamics.comp;
     meterCompProgramMemory.store (static_cast<float> (comp.programMemory), std::memory_order_relaxed);
     meterCompGrMemory.store (static_cast<float> (comp.grMemory), std::memory_order_relaxed);

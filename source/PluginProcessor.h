@@ -2,6 +2,7 @@
 
 #include "chain/Chain.h"
 #include "chain/ChainParams.h"
+#include "chain/TruePeakGuard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -85,15 +86,17 @@ private:
     {
         float inputPeak = 0.0f;
         double sumLL = 0.0, sumRR = 0.0, sumLR = 0.0;
-        double outputPeak = 0.0;
+        double outputPeak = 0.0; // what leaves the output guard
         float leftPeak = 0.0f, rightPeak = 0.0f;
+        double guardMinGain = 1.0;
         bool chainRan = false;
         double lastRiderGainDb = 0.0, lastCompGainDb = 0.0;
     };
 
     void processAudio (juce::AudioBuffer<float>& buffer, bool forceBypass) noexcept;
     void processChunk (float* left, float* right, int numSamples, const zav::orvane::ChainParams& params,
-                       bool bypassed, BlockAccumulators& acc) noexcept;
+                       const zav::orvane::TruePeakGuardCoeffs& guardCoeffs, bool bypassed,
+                       BlockAccumulators& acc) noexcept;
     void publishMeters (const BlockAccumulators& acc) noexcept;
 
     // The chain runs over runs of consecutive pairs; this holds one run until it is processed.
@@ -131,6 +134,10 @@ private:
     int bypassWrite = 0;
 
     PendingPairs pending;
+
+    // Holds the host-rate output under the hard ceiling; both the processed and the bypassed path
+    // run through its delay, so they stay aligned.
+    zav::orvane::TruePeakGuardState outputGuard;
 
     int preparedBlockSize = 0;
 

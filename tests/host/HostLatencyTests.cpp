@@ -17,11 +17,13 @@ struct LatencyCase
 };
 
 // The 72 ms + 2048-sample ring and the limiter's lookahead, both at 4x and rounded to host samples,
-// plus the oversampling filters' 61 samples.
+// plus the oversampling filters' 61 samples and the output guard's lookahead (56 samples at
+// 44.1 kHz, 61 at 48 kHz).
 const LatencyCase latencyCases[] = {
-    { 44100.0, true, 2.0, 3775 + 61 },  { 44100.0, false, 2.0, 3687 + 61 }, { 44100.0, true, 20.0, 4569 + 61 },
-    { 48000.0, true, 2.0, 4064 + 61 },  { 48000.0, false, 2.0, 3968 + 61 }, { 48000.0, true, 20.0, 4928 + 61 },
-    { 48000.0, false, 20.0, 3968 + 61 },
+    { 44100.0, true, 2.0, 3775 + 61 + 56 },  { 44100.0, false, 2.0, 3687 + 61 + 56 },
+    { 44100.0, true, 20.0, 4569 + 61 + 56 }, { 48000.0, true, 2.0, 4064 + 61 + 61 },
+    { 48000.0, false, 2.0, 3968 + 61 + 61 }, { 48000.0, true, 20.0, 4928 + 61 + 61 },
+    { 48000.0, false, 20.0, 3968 + 61 + 61 },
 };
 
 void setLookahead (render::HostedPlugin& plugin, bool on, double ms)
@@ -81,11 +83,11 @@ TEST (HostLatency, PreparingAtANewRateReportsTheNewLatency)
     auto& instance = plugin->getInstance();
 
     instance.prepareToPlay (44100.0, 512);
-    EXPECT_EQ (waitForHostLatency (instance, 3836), 3836);
+    EXPECT_EQ (waitForHostLatency (instance, 3892), 3892);
     instance.releaseResources();
 
     instance.prepareToPlay (48000.0, 256);
-    EXPECT_EQ (waitForHostLatency (instance, 4125), 4125);
+    EXPECT_EQ (waitForHostLatency (instance, 4186), 4186);
     instance.releaseResources();
 }
 
@@ -95,7 +97,7 @@ TEST (HostLatency, HostIsToldOfALookaheadChangeDuringPlayback)
     ASSERT_NE (plugin, nullptr);
     auto& instance = plugin->getInstance();
     instance.prepareToPlay (48000.0, 512);
-    ASSERT_EQ (waitForHostLatency (instance, 4125), 4125);
+    ASSERT_EQ (waitForHostLatency (instance, 4186), 4186);
 
     LatencyListener listener;
     instance.addListener (&listener);
@@ -106,7 +108,7 @@ TEST (HostLatency, HostIsToldOfALookaheadChangeDuringPlayback)
         bool on;
         double ms;
         int expected;
-    } steps[] = { { false, 2.0, 4029 }, { true, 20.0, 4989 }, { true, 2.0, 4125 } };
+    } steps[] = { { false, 2.0, 4090 }, { true, 20.0, 5050 }, { true, 2.0, 4186 } };
 
     int changes = 0;
     for (const auto& step : steps)

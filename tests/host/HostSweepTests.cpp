@@ -1,5 +1,5 @@
 // The real VST3 across host rates and block sizes, with random automation every block: the output
-// stays finite and inside the clamp, and bypassed audio comes back exactly the reported latency late.
+// stays finite and under the hard ceiling, and bypassed audio comes back exactly the reported latency late.
 
 #include "HostTestSupport.h"
 
@@ -108,7 +108,8 @@ TEST (HostSweep, EveryRateAndBlockSizeStaysBoundedAndBypassKeepsTheReportedLaten
             SCOPED_TRACE (testing::Message() << rate << " Hz, block " << b.block << (b.varying ? " (varying)" : ""));
             const auto r = sweep (rate, b.block, b.varying);
             EXPECT_TRUE (r.finite);
-            EXPECT_LE (r.worst, 1.02f);
+            // Under the highest hard ceiling (-0.02 dB): the last-resort clamp never engages.
+            EXPECT_LT (r.worst, 1.0f);
             EXPECT_GT (r.latency, 0);
             EXPECT_EQ (r.bypassDelay, r.latency);
             ++cases;

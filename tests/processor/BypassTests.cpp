@@ -129,3 +129,33 @@ TEST (Processor, NonFiniteInputIsSilencedAndDoesNotLinger)
         ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i])) << i;
     EXPECT_TRUE (std::isfinite (h.processor.meterInputDb.load()));
 }
+
+TEST (Latency, ProcessedPathDelaysByExactlyTheReportedLatency)
+{
+    // Quiet impulses through the whole chain at its defaults: each comes back where the host
+    // expects it, the limiter's lookahead and the output guard's included.
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << rate << " Hz");
+        orvane::test::ProcessorHarness h (rate, 512);
+        const size_t n = (size_t) (rate * 0.8);
+        const size_t spacing = (size_t) (rate * 0.05) + 7;
+        std::vector<float> l (n, 0.0f), r (n, 0.0f);
+        for (size_t i = spacing; i < n; i += spacing)
+            l[i] = r[i] = 0.1f;
+        h.process (l, r);
+        const auto latency = (size_t) h.processor.getLatencySamples();
+        int impulses = 0;
+        for (size_t i = spacing; i + latency + 64 < n; i += spacing)
+        {
+            const size_t expected = i + latency;
+            size_t best = expected - 32;
+            for (size_t j = expected - 32; j < expected + 32; ++j)
+                if (std::abs (l[j]) > std::abs (l[best]))
+                    best = j;
+            EXPECT_EQ ((long) best - (long) expected, 0) << "impulse at " << i;
+            ++impulses;
+        }
+        EXPECT_GT (impulses, 8);
+    }
+}

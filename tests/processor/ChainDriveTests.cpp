@@ -1,6 +1,8 @@
 #include "ProcessorHarness.h"
 #include "support/AllocationCounter.h"
 
+#include <ebur128.h>
+
 #include <cstring>
 #include <iostream>
 #include <random>
@@ -34,7 +36,8 @@ void drumMix (std::vector<float>& l, std::vector<float>& r, double rate, std::ui
     }
 }
 
-// Sample and true peak (4 x oversampled, as a meter estimates it) of a stereo host-rate signal.
+// Sample and true peak of a stereo host-rate signal from `from` on, as a BS.1770 meter (libebur128)
+// reads them. The meter sees the stream from its start, so it does not read its own edge.
 struct Peaks
 {
     double sample = 0.0, truePeak = 0.0;
@@ -43,29 +46,31 @@ struct Peaks
 Peaks measurePeaks (const std::vector<float>& l, const std::vector<float>& r, size_t from, double rate)
 {
     Peaks p;
-    const int block = 512;
-    juce::dsp::Oversampling<float> os (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-    os.initProcessing (block);
-    std::vector<float> bl (block), br (block);
-    for (size_t start = from; start + block <= l.size(); start += block)
+    auto* meter = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_SAMPLE_PEAK);
+    std::vector<float> interleaved (2 * l.size());
+    for (size_t i = 0; i < l.size(); ++i)
     {
-        std::memcpy (bl.data(), l.data() + start, block * sizeof (float));
-        std::memcpy (br.data(), r.data() + start, block * sizeof (float));
-        for (int i = 0; i < block; ++i)
-            p.sample = std::max ({ p.sample, (double)std::abs (bl[(size_t)i]), (double)std::abs (br[(size_t)i]) });
-        float* ch[] = { bl.data(), br.data() };
-        juce::dsp::AudioBlock<float> b (ch, 2, block);
-        const auto up = os.processSamplesUp (b);
-        for (size_t c = 0; c < 2; ++c)
-            for (size_t i = 0; i < up.getNumSamples(); ++i)
-                p.truePeak = std::max (p.truePeak, (double)std::abs (up.getSample ((int)c, (int)i)));
+        interleaved[2 * i] = l[i];
+        interleaved[2 * i + 1] = r[i];
     }
+    // The frames before `from` only fill the interpolator's memory: the "prev" peaks are those of
+    // the last call alone.
+    ebur128_add_frames_float (meter, interleaved.data(), from);
+    ebur128_add_frames_float (meter, interleaved.data() + 2 * from, l.size() - from);
+    for (unsigned int c = 0; c < 2; ++c)
+    {
+        double tp = 0.0, sp = 0.0;
+        ebur128_prev_true_peak (meter, c, &tp);
+        ebur128_prev_sample_peak (meter, c, &sp);
+        p.truePeak = std::max (p.truePeak, tp);
+        p.sample = std::max (p.sample, sp);
+    }
+    ebur128_destroy (&meter);
     juce::ignoreUnused (rate);
     return p;
 }
 
-// Processes blocks and records the output meter of each, so the oversampled output peak of every
-// block is known.
+// Processes blocks and records the output meter of each, so the output peak of every block is known.
 double processRecordingOutputMeter (ProcessorHarness& h, std::vector<float>& l, std::vector<float>& r)
 {
     double worst = -200.0;
@@ -98,8 +103,8 @@ TEST (ChainDrive, HotTransientMaterialNeverPassesTheHardCeiling)
         drumMix (l, r, rate);
 
         const double worstMeterDb = processRecordingOutputMeter (h, l, r);
-        // Nothing leaves the limiter above its hard ceiling (min (-0.1, ceiling) = -0.95 dBFS).
-        EXPECT_LE (worstMeterDb, -0.95 + 1e-4) << "oversampled output above the hard ceiling";
+        // Nothing leaves above the hard ceiling (min (-0.1, ceiling) = -0.95 dBFS).
+        EXPECT_LE (worstMeterDb, -0.95 + 1e-4) << "output meter above the hard ceiling";
         EXPECT_GT (worstMeterDb, -1.5) << "the limiter should run close to its ceiling";
         EXPECT_LT (h.processor.meterLimiterGainDb.load(), -0.5f * row.driveDb) << "drive must be limited";
 
@@ -110,8 +115,8 @@ TEST (ChainDrive, HotTransientMaterialNeverPassesTheHardCeiling)
                   << " dB into the default ceiling (hard ceiling -0.95 dBFS): "
                   << "oversampled peak " << worstMeterDb << " dBFS, host sample peak " << toDb (peaks.sample)
                   << " dBFS, true peak " << toDb (peaks.truePeak) << " dBTP\n";
-        // Reported, not bounded: the clamp acts on the oversampled stream, and what it flattens
-        // comes back as overshoot of the down-sampling filter.
+        // The output guard holds the host-rate stream, true peak included, under the hard ceiling.
+        EXPECT_LE (toDb (peaks.truePeak), -0.95 + 0.1) << "true peak above the hard ceiling";
         EXPECT_GT (toDb (peaks.sample), -3.0) << "the limiter must not pump the material down";
         for (size_t i = 0; i < l.size(); ++i)
             ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i])) << i;

@@ -33,15 +33,16 @@ TEST (Latency, RingDelayAndReportedLatencyAtCommonRates)
         p.setPlayConfigDetails (2, 2, c.rate, 512);
         p.prepareToPlay (c.rate, 512);
         EXPECT_EQ (p.getRingDelay(), c.ringDelay);
-        // the framework's 4x half-band FIR pair reports 61 samples once initialised
-        EXPECT_EQ (p.getLatencySamples(), c.latencyWithoutOversampler + 61);
+        // the framework's 4x half-band FIR pair reports 61 samples once initialised; the output
+        // guard adds its own lookahead at the host rate
+        EXPECT_EQ (p.getLatencySamples(), c.latencyWithoutOversampler + 61 + zav::orvane::truePeakGuardLatency (c.rate));
     }
 }
 
 TEST (Latency, ReReportedFromTheNextBlockWhenTheLookaheadChanges)
 {
     orvane::test::ProcessorHarness h (48000.0, 256);
-    EXPECT_EQ (h.processor.getLatencySamples(), 4064 + 61);
+    EXPECT_EQ (h.processor.getLatencySamples(), 4064 + 61 + 61);
 
     struct Listener : juce::AudioProcessorListener
     {
@@ -56,9 +57,9 @@ TEST (Latency, ReReportedFromTheNextBlockWhenTheLookaheadChanges)
 
     auto l = silence (256), r = silence (256);
     h.set ("zav-lim-lookahead-enabled", 0.0f);
-    EXPECT_EQ (h.processor.getLatencySamples(), 4064 + 61); // nothing until a block runs
+    EXPECT_EQ (h.processor.getLatencySamples(), 4064 + 61 + 61); // nothing until a block runs
     h.process (l, r);
-    EXPECT_EQ (h.processor.getLatencySamples(), 3968 + 61);
+    EXPECT_EQ (h.processor.getLatencySamples(), 3968 + 61 + 61);
     EXPECT_EQ (listener.latencyChanges, 1);
 
     h.process (l, r); // unchanged settings: no new report
@@ -67,7 +68,7 @@ TEST (Latency, ReReportedFromTheNextBlockWhenTheLookaheadChanges)
     h.set ("zav-lim-lookahead-enabled", 1.0f);
     h.set ("zav-lim-lookahead-ms", 20.0f);
     h.process (l, r);
-    EXPECT_EQ (h.processor.getLatencySamples(), 4928 + 61);
+    EXPECT_EQ (h.processor.getLatencySamples(), 4928 + 61 + 61);
     EXPECT_EQ (listener.latencyChanges, 2);
     h.processor.removeListener (&listener);
 }

@@ -70,7 +70,8 @@ TEST (Sweep, EveryRateAndBlockSizeWithRandomAutomationStaysBoundedAndAllocationF
                 done += n;
             }
             EXPECT_TRUE (finite);
-            EXPECT_LE (worst, 1.02f);
+            // Under the highest hard ceiling (-0.02 dB): the last-resort clamp never engages.
+            EXPECT_LT (worst, 1.0f);
             EXPECT_EQ (allocations, 0);
             ++cases;
         }

@@ -1,0 +1,276 @@
+#include "chain/TruePeakGuard.h"
+
+#include "chain/ChainMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zav::orvane
+{
+namespace
+{
+constexpr int phases = truePeakGuardPhases;
+constexpr int taps = truePeakGuardTaps;
+constexpr int history = truePeakGuardHistory;
+constexpr int centre = history / 2;          // the sample whose interval is estimated: x[n - centre]
+constexpr int tapsStart = centre - taps / 2; // first history slot the 8x filter reads
+constexpr int meterFilterLength = 49;        // the BS.1770 meters' interpolator, in over-sampled taps
+
+constexpr double firstAverageMs = 0.7; // the two ramps: together about 1 ms into a peak
+constexpr double secondAverageMs = 0.35;
+constexpr double releaseMs = 40.0;
+// The release aims this far past unity, so it reaches unity in finite time (about 4 time
+// constants from -5 dB) instead of creeping toward it.
+constexpr double releaseOvershoot = 0.01;
+constexpr double kaiserBeta = 7.0;
+
+// The 8x estimate can fall short of the peak between its points by a few hundredths of a dB, and
+// the interpolator of a meter that checks the output may read a little higher than ours.
+constexpr double truePeakMarginDb = 0.05;
+// A gain computed in double and applied in float may round up by half a float step.
+constexpr double samplePeakMargin = 1.0 - 1.0e-6;
+
+// Modified Bessel function of the first kind, order 0 (power series; converges fast for the
+// arguments a Kaiser window needs).
+double besselI0 (double x) noexcept
+{
+    double sum = 1.0, term = 1.0;
+    const auto quarterSquare = x * x / 4.0;
+    for (int k = 1; k < 50 && term > 1.0e-17 * sum; ++k)
+    {
+        term *= quarterSquare / (static_cast<double> (k) * k);
+        sum += term;
+    }
+    return sum;
+}
+
+double sinc (double x) noexcept { return x == 0.0 ? 1.0 : std::sin (pi * x) / (pi * x); }
+
+std::int32_t samplesFor (double ms, double hostSampleRate) noexcept
+{
+    return std::max (static_cast<std::int32_t> (std::lround (ms * hostSampleRate / 1000.0)), 1);
+}
+
+std::int32_t powerOfTwoAbove (std::int32_t n) noexcept
+{
+    std::int32_t size = 1;
+    while (size <= n)
+        size *= 2;
+    return size;
+}
+
+float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+// Largest magnitude of the interpolated points strictly between x[n - centre] and its successor.
+float intervalPeak (const TruePeakGuardState& s, const float* samples) noexcept
+{
+    float peak = 0.0f;
+    for (int p = 0; p < phases - 1; ++p)
+    {
+        const float* w = s.taps.data() + p * taps;
+        float sum = 0.0f;
+        for (int j = 0; j < taps; ++j)
+            sum += w[j] * samples[tapsStart + j];
+        peak = std::max (peak, std::abs (sum));
+    }
+    for (int p = 0; p < s.meterPhases; ++p)
+    {
+        const float* w = s.meterTaps.data() + p * history;
+        float sum = 0.0f;
+        for (int j = 0; j < history; ++j)
+            sum += w[j] * samples[j];
+        peak = std::max (peak, std::abs (sum));
+    }
+    return peak;
+}
+
+// One step of a moving average over a ring whose entries start at 1; exactly 1 while no entry in
+// the ring is below 1, so an idle guard multiplies by nothing.
+double pushAverage (std::vector<double>& ring, std::int32_t& pos, double& sum, std::int32_t& below,
+                    double value) noexcept
+{
+    const auto length = static_cast<std::int32_t> (ring.size());
+    const auto old = ring[static_cast<std::size_t> (pos)];
+    ring[static_cast<std::size_t> (pos)] = value;
+    pos = pos + 1 == length ? 0 : pos + 1;
+    below += (value < 1.0 ? 1 : 0) - (old < 1.0 ? 1 : 0);
+    if (below == 0)
+    {
+        sum = static_cast<double> (length);
+        return 1.0;
+    }
+    sum += value - old;
+    return std::min (sum / static_cast<double> (length), 1.0);
+}
+} // namespace
+
+std::int32_t truePeakGuardLatency (double hostSampleRate) noexcept
+{
+    const auto hold = samplesFor (firstAverageMs, hostSampleRate) + samplesFor (secondAverageMs, hostSampleRate) - 1;
+    return centre + hold - 1;
+}
+
+void prepareTruePeakGuard (TruePeakGuardState& state, double hostSampleRate)
+{
+    state = TruePeakGuardState{};
+    state.averageLength1 = samplesFor (firstAverageMs, hostSampleRate);
+    state.averageLength2 = samplesFor (secondAverageMs, hostSampleRate);
+    state.holdLength = state.averageLength1 + state.averageLength2 - 1;
+    state.latency = truePeakGuardLatency (hostSampleRate);
+
+    // Kaiser-windowed sinc, each phase normalised to unity gain at DC.
+    const auto i0Beta = besselI0 (kaiserBeta);
+    for (int p = 1; p < phases; ++p)
+    {
+        const auto fraction = static_cast<double> (p) / phases;
+        double w[taps];
+        double total = 0.0;
+        for (int j = 0; j < taps; ++j)
+        {
+            const auto t = j - taps / 2 + fraction; // from the j-th sample to the point
+            const auto r = t / (taps / 2);
+            w[j] = sinc (t) * besselI0 (kaiserBeta * std::sqrt (std::max (1.0 - r * r, 0.0))) / i0Beta;
+            total += w[j];
+        }
+        for (int j = 0; j < taps; ++j)
+            state.taps[static_cast<std::size_t> ((p - 1) * taps + j)] = static_cast<float> (w[j] / total);
+    }
+
+    // The meters' Hann-windowed sinc, unnormalised as they use it: a point t host samples from a
+    // sample weighs it sinc (t) x hann, over +-24 over-sampled taps.
+    const int factor = hostSampleRate < 96000.0 ? 4 : (hostSampleRate < 192000.0 ? 2 : 1);
+    state.meterPhases = factor - 1;
+    for (int p = 1; p < factor; ++p)
+        for (int j = 0; j < history; ++j)
+        {
+            const auto t = j - centre + static_cast<double> (p) / factor;
+            const auto m = t * factor + (meterFilterLength - 1) / 2.0; // position in the meter's filter
+            const auto inside = m >= 0.0 && m <= meterFilterLength - 1.0;
+            const auto weight =
+                inside ? sinc (t) * 0.5 * (1.0 - std::cos (2.0 * pi * m / (meterFilterLength - 1))) : 0.0;
+            state.meterTaps[static_cast<std::size_t> ((p - 1) * history + j)] = static_cast<float> (weight);
+        }
+
+    const auto delaySize = powerOfTwoAbove (state.latency + 1);
+    state.delayMask = delaySize - 1;
+    state.delayL.assign (static_cast<std::size_t> (delaySize), 0.0f);
+    state.delayR.assign (static_cast<std::size_t> (delaySize), 0.0f);
+    state.levelL.assign (static_cast<std::size_t> (delaySize), 0.0);
+    state.levelR.assign (static_cast<std::size_t> (delaySize), 0.0);
+    state.needed.assign (static_cast<std::size_t> (state.holdLength), 1.0);
+    state.average1.assign (static_cast<std::size_t> (state.averageLength1), 1.0);
+    state.average2.assign (static_cast<std::size_t> (state.averageLength2), 1.0);
+    resetTruePeakGuard (state);
+}
+
+void resetTruePeakGuard (TruePeakGuardState& state) noexcept
+{
+    state.historyL.fill (0.0f);
+    state.historyR.fill (0.0f);
+    state.historyPos = 0;
+    state.intervalL = state.intervalR = 0.0;
+    std::fill (state.needed.begin(), state.needed.end(), 1.0);
+    state.neededPos = 0;
+    state.samplesSinceReduction = state.holdLength;
+    state.held = 1.0;
+    std::fill (state.average1.begin(), state.average1.end(), 1.0);
+    std::fill (state.average2.begin(), state.average2.end(), 1.0);
+    state.average1Pos = state.average2Pos = 0;
+    state.sum1 = state.averageLength1;
+    state.sum2 = state.averageLength2;
+    state.below1 = state.below2 = 0;
+    std::fill (state.delayL.begin(), state.delayL.end(), 0.0f);
+    std::fill (state.delayR.begin(), state.delayR.end(), 0.0f);
+    std::fill (state.levelL.begin(), state.levelL.end(), 0.0);
+    std::fill (state.levelR.begin(), state.levelR.end(), 0.0);
+    state.written = 0;
+}
+
+TruePeakGuardCoeffs makeTruePeakGuardCoeffs (double ceilingDb, bool truePeak, double hostSampleRate) noexcept
+{
+    TruePeakGuardCoeffs c;
+    const auto ceiling = std::pow (10.0, std::clamp (ceilingDb, -3.0, -0.02) / 20.0);
+    c.truePeak = truePeak;
+    c.target = truePeak ? ceiling * std::pow (10.0, -truePeakMarginDb / 20.0) : ceiling * samplePeakMargin;
+    c.releaseCoeff = 1.0 - std::exp (-1.0 / std::max (releaseMs * hostSampleRate / 1000.0, 1.0));
+    return c;
+}
+
+TruePeakGuardReading processTruePeakGuard (TruePeakGuardState& s, const TruePeakGuardCoeffs& c, float* left,
+                                           float* right, int n, bool apply) noexcept
+{
+    TruePeakGuardReading reading;
+    if (s.delayL.empty())
+        return reading; // never prepared: nothing to delay with
+
+    const auto hold = static_cast<std::size_t> (s.holdLength);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto inL = finiteOrZero (left[i]);
+        const auto inR = finiteOrZero (right[i]);
+
+        s.historyPos = s.historyPos == 0 ? history - 1 : s.historyPos - 1;
+        const auto hp = static_cast<std::size_t> (s.historyPos);
+        s.historyL[hp] = s.historyL[hp + history] = inL;
+        s.historyR[hp] = s.historyR[hp + history] = inR;
+        const float* histL = s.historyL.data() + hp; // histL[j] is x[n - j]
+        const float* histR = s.historyR.data() + hp;
+
+        // The sample centre back now has both neighbouring intervals estimated.
+        double levelL = std::abs (histL[centre]);
+        double levelR = std::abs (histR[centre]);
+        if (c.truePeak)
+        {
+            const double nextL = intervalPeak (s, histL);
+            const double nextR = intervalPeak (s, histR);
+            levelL = std::max ({ levelL, s.intervalL, nextL });
+            levelR = std::max ({ levelR, s.intervalR, nextR });
+            s.intervalL = nextL;
+            s.intervalR = nextR;
+        }
+        const auto at = static_cast<std::size_t> ((s.written - centre) & s.delayMask);
+        s.levelL[at] = levelL;
+        s.levelR[at] = levelR;
+
+        // The gain that sample needs, the smallest over the hold window, then the release.
+        const auto level = std::max (levelL, levelR);
+        const auto needed = level > c.target ? c.target / level : 1.0;
+        s.needed[static_cast<std::size_t> (s.neededPos)] = needed;
+        s.neededPos = s.neededPos + 1 == s.holdLength ? 0 : s.neededPos + 1;
+        s.samplesSinceReduction = needed < 1.0 ? 0 : s.samplesSinceReduction + 1;
+        auto windowMin = 1.0;
+        if (s.samplesSinceReduction < s.holdLength)
+            for (std::size_t k = 0; k < hold; ++k)
+                windowMin = std::min (windowMin, s.needed[k]);
+        const auto released = std::min (s.held + (1.0 + releaseOvershoot - s.held) * c.releaseCoeff, 1.0);
+        s.held = std::min (windowMin, released);
+
+        const auto first = pushAverage (s.average1, s.average1Pos, s.sum1, s.below1, s.held);
+        const auto gain = pushAverage (s.average2, s.average2Pos, s.sum2, s.below2, first);
+
+        // Take the new sample in and let out the one latency samples older.
+        const auto in = static_cast<std::size_t> (s.written & s.delayMask);
+        s.delayL[in] = inL;
+        s.delayR[in] = inR;
+        const auto out = static_cast<std::size_t> ((s.written - s.latency) & s.delayMask);
+        ++s.written;
+        auto outL = s.delayL[out];
+        auto outR = s.delayR[out];
+        auto outLevelL = s.levelL[out];
+        auto outLevelR = s.levelR[out];
+        if (apply && gain < 1.0)
+        {
+            outL = static_cast<float> (outL * gain);
+            outR = static_cast<float> (outR * gain);
+            outLevelL *= gain;
+            outLevelR *= gain;
+            reading.minGain = std::min (reading.minGain, gain);
+        }
+        left[i] = outL;
+        right[i] = outR;
+        reading.peakL = std::max (reading.peakL, outLevelL);
+        reading.peakR = std::max (reading.peakR, outLevelR);
+    }
+    return reading;
+}
+} // namespace zav::orvane
