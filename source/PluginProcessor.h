@@ -25,6 +25,8 @@ public:
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
+    /** "zav-bypass": hosts show it as their bypass, so theirs and the console's are one switch. */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginProcessorParameters.h"
+#include "PluginProcessorParameterText.h"
 
 namespace
 {
@@ -57,6 +58,101 @@ inline std::int32_t choice (const std::atomic<float>* p) noexcept
 }
 } // namespace
 
+SwitchParameter::SwitchParameter (const juce::ParameterID& id, const juce::String& displayName, bool defaultOn)
+    : juce::RangedAudioParameter (id, displayName),
+      value (defaultOn ? 1.0f : 0.0f),
+      defaultValue (defaultOn ? 1.0f : 0.0f)
+{
+}
+
+float SwitchParameter::getValue() const { return value.load (std::memory_order_relaxed); }
+void SwitchParameter::setValue (float newValue) { value.store (quantise (newValue), std::memory_order_relaxed); }
+float SwitchParameter::getDefaultValue() const { return defaultValue; }
+int SwitchParameter::getNumSteps() const { return 2; }
+bool SwitchParameter::isDiscrete() const { return true; }
+bool SwitchParameter::isBoolean() const { return true; }
+
+juce::String SwitchParameter::getText (float normalisedValue, int maximumLength) const
+{
+    return juce::String (quantise (normalisedValue) > 0.0f ? "On" : "Off").substring (0, maximumLength);
+}
+
+float SwitchParameter::getValueForText (const juce::String& text) const
+{
+    const auto word = text.trim().toLowerCase();
+    if (word == "on" || word == "yes" || word == "true")
+        return 1.0f;
+    if (word == "off" || word == "no" || word == "false")
+        return 0.0f;
+    if (const auto number = parameterText::parse (word, {}))
+        return quantise (static_cast<float> (*number));
+    return getValue();
+}
+
+ContinuousParameter::ContinuousParameter (const juce::ParameterID& id, const juce::String& displayName, float minimum,
+                                          float maximum, float defaultValue, const juce::String& unitLabel)
+    : juce::AudioParameterFloat (id, displayName, juce::NormalisableRange<float> (minimum, maximum, 0.0f, 1.0f), defaultValue,
+                                 juce::AudioParameterFloatAttributes().withLabel (unitLabel))
+{
+}
+
+juce::String ContinuousParameter::getText (float normalisedValue, int maximumLength) const
+{
+    return parameterText::format (convertFrom0to1 (normalisedValue), getLabel(), range.start, range.end)
+        .substring (0, maximumLength);
+}
+
+float ContinuousParameter::getValueForText (const juce::String& text) const
+{
+    const auto typed = parameterText::parse (text, getLabel());
+    return convertTo0to1 (typed ? static_cast<float> (juce::jlimit ((double) range.start, (double) range.end, *typed)) : get());
+}
+
+SteppedValueEcho::SteppedValueEcho (juce::AudioProcessor& processor)
+{
+    const auto& parameters = processor.getParameters();
+    stepped.assign (static_cast<size_t> (parameters.size()), nullptr);
+    pending = std::make_unique<std::atomic<bool>[]> (stepped.size());
+    for (auto* p : parameters)
+    {
+        pending[static_cast<size_t> (p->getParameterIndex())] = false;
+        if (p->isDiscrete())
+        {
+            stepped[static_cast<size_t> (p->getParameterIndex())] = p;
+            p->addListener (this);
+        }
+    }
+    startTimer (50);
+}
+
+SteppedValueEcho::~SteppedValueEcho()
+{
+    stopTimer();
+    for (auto* p : stepped)
+        if (p != nullptr)
+            p->removeListener (this);
+}
+
+void SteppedValueEcho::parameterValueChanged (int index, float newValue)
+{
+    // Any thread, the audio thread included: only a flag is set here.
+    const auto i = static_cast<size_t> (index);
+    if (i < stepped.size() && stepped[i] != nullptr && stepped[i]->getValue() != newValue)
+        pending[i].store (true, std::memory_order_relaxed);
+}
+
+void SteppedValueEcho::timerCallback()
+{
+    for (size_t i = 0; i < stepped.size(); ++i)
+        if (stepped[i] != nullptr && pending[i].exchange (false, std::memory_order_relaxed))
+            stepped[i]->sendValueChangedMessageToListeners (stepped[i]->getValue());
+}
+
+juce::AudioProcessorParameter* OrvaneProcessor::getBypassParameter() const
+{
+    return parameters != nullptr ? parameters->bypass : nullptr;
+}
+
 OrvaneProcessor::ParameterPointers::ParameterPointers (juce::AudioProcessorValueTreeState& tree)
     : preampEnabled (raw (tree, "zav-preamp-enabled")),
       preampDriveDb (raw (tree, "zav-preamp-drive-db")),
@@ -84,8 +180,11 @@ OrvaneProcessor::ParameterPointers::ParameterPointers (juce::AudioProcessorValue
       dynAutoMakeup (raw (tree, "zav-dyn-auto-makeup")),
       dynOutputDb (raw (tree, "zav-dyn-output-db")),
       phaseGuardEnabled (raw (tree, "zav-phaseguard-enabled")),
-      limiter (rawAll (tree, limiterIds))
+      limiter (rawAll (tree, limiterIds)),
+      bypass (tree.getParameter ("zav-bypass")),
+      steppedValueEcho (tree.processor)
 {
+    jassert (bypass != nullptr);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout OrvaneProcessor::createLayout()
@@ -93,14 +192,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvaneProcessor::createLayou
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     auto addSwitch = [&layout] (const char* id, const char* name, bool def)
-    { layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, def)); };
+    { layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { id, 1 }, name, def)); };
 
     auto addFloat = [&layout] (const char* id, const char* name, float min, float max, float def, const char* label)
-    {
-        layout.add (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (min, max, 0.0f, 1.0f), def,
-            juce::AudioParameterFloatAttributes().withLabel (label)));
-    };
+    { layout.add (std::make_unique<ContinuousParameter> (juce::ParameterID { id, 1 }, name, min, max, def, label)); };
 
     addSwitch ("zav-bypass", "Bypass", false);
     addSwitch ("zav-preamp-enabled", "Preamp On", false);

@@ -1,6 +1,7 @@
 #include "panel/SessionReport.h"
 
 #include "PluginProcessor.h"
+#include "PluginProcessorParameterText.h"
 #include "controls/Mfd.h"
 #include "panel/MfdChannelPanel.h"
 
@@ -64,7 +65,8 @@ SessionReportInputs collectSessionReportInputs (OrvaneProcessor& processor)
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
             entry.id = ranged->getParameterID();
         entry.name = p->getName (64);
-        entry.valueText = p->getText (p->getValue(), 64);
+        // The parameter's own text, with its unit: "25 %" must not read as the 0.25 it holds.
+        entry.valueText = parameterText::withLabel (p->getText (p->getValue(), 64), p->getLabel());
         in.parameters.push_back (std::move (entry));
     }
     return in;

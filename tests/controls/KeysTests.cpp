@@ -67,6 +67,18 @@ TEST_F (KeysTest, ToggleKeyFollowsAutomationWithoutFlashing)
     EXPECT_FALSE (key.flashing);
 }
 
+TEST (BypassKey, TheHostsBypassButtonMovesTheConsolesBypassKey)
+{
+    OrvaneProcessor processor;
+    ToggleKey key (processor.apvts, "zav-bypass", "Bypass");
+    auto* hostBypass = processor.getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr);
+    hostBypass->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (key.isOn());
+    hostBypass->setValueNotifyingHost (0.0f);
+    EXPECT_FALSE (key.isOn());
+}
+
 TEST_F (KeysTest, ButtonsAndSoftKeysActOnReleaseInside)
 {
     SimpleButton button ("PEAK", juce::Colour (0xff8fd8ff), juce::Colour (0xff4f7f9e));

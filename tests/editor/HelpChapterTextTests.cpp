@@ -4,6 +4,7 @@
 
 #include "PluginEditorHelp.h"
 #include "PluginProcessor.h"
+#include "PluginProcessorParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,7 @@ void checkContinuous (const Quote& quote, const juce::AudioParameterFloat& param
     }
 }
 
-void checkSwitch (const Quote& quote, const juce::AudioParameterBool& parameter, const QuotedLine& line)
+void checkSwitch (const Quote& quote, const SwitchParameter& parameter, const QuotedLine& line)
 {
     EXPECT_EQ (juce::String (line.range), juce::String (quote.offText).toLowerCase() == "off"
                                               ? juce::String ("on/off")
@@ -222,7 +223,7 @@ TEST (HelpChapterText, EveryQuotedRangeAndDefaultMatchesTheParameterLayout)
             ASSERT_NE (parameter, nullptr);
             if (auto* f = dynamic_cast<juce::AudioParameterFloat*> (parameter))
                 checkContinuous (quote, *f, *found);
-            else if (auto* b = dynamic_cast<juce::AudioParameterBool*> (parameter))
+            else if (auto* b = dynamic_cast<SwitchParameter*> (parameter))
                 checkSwitch (quote, *b, *found);
             else if (auto* c = dynamic_cast<juce::AudioParameterChoice*> (parameter))
                 checkChoice (*c, *found);

@@ -61,10 +61,10 @@ TEST (HostIdentity, OffersEveryParameterInOrderWithItsDefaultAndLabel)
     constexpr auto expectedCount = expectedParameterCount;
     ASSERT_EQ (parameters.size(), expectedCount);
 
-    // The framework's client adds the host's own bypass after the plug-in's parameters.
+    // "zav-bypass" is the host's bypass: the framework's client adds none of its own.
     auto& instance = plugin->getInstance();
-    EXPECT_EQ (instance.getParameters().size(), static_cast<int> (expectedCount) + 1);
-    EXPECT_EQ (instance.getBypassParameter(), instance.getParameters().getLast());
+    EXPECT_EQ (instance.getParameters().size(), static_cast<int> (expectedCount));
+    EXPECT_EQ (instance.getBypassParameter(), parameters.front().parameter);
 
     for (size_t i = 0; i < expectedCount; ++i)
     {
@@ -115,18 +115,48 @@ TEST (HostIdentity, ChoicesShowTheirNamesToTheHost)
     }
 }
 
-TEST (HostIdentity, PlainValuesReachTheHostUnscaled)
+TEST (HostIdentity, AmountsAreHeldAsFractionsAndReadInPercent)
 {
-    // Amounts shown in percent are held as 0..1: the host reads 0.62, not 62.
+    // The host holds 0.62 for "Comp Motion" and shows it as 62 %; typed percent reads back.
     auto plugin = loadHosted();
     ASSERT_NE (plugin, nullptr);
     const auto* motion = plugin->findParameter ("zav-comp-motion");
     const auto* mix = plugin->findParameter ("zav-preamp-mix");
     ASSERT_NE (motion, nullptr);
     ASSERT_NE (mix, nullptr);
-    EXPECT_TRUE (motion->parameter->getCurrentValueAsText().startsWith ("0.62"));
+    EXPECT_NEAR (plugin->getPlainValue (*motion), 0.62, 1e-6);
+    EXPECT_EQ (motion->parameter->getCurrentValueAsText(), "62");
     EXPECT_EQ (motion->parameter->getLabel(), "%");
     EXPECT_NEAR (plugin->getPlainValue (*mix), 0.0, 1e-9);
+    EXPECT_NEAR (mix->parameter->getValueForText ("50 %"), 0.5f, 1e-6f);
+}
+
+TEST (HostIdentity, ValuesReadAsAPersonWritesThem)
+{
+    auto plugin = loadHosted();
+    ASSERT_NE (plugin, nullptr);
+    const struct
+    {
+        const char* id;
+        const char* text;
+    } rows[] = {
+        { "zav-eq-mid-freq-hz", "4000 Hz" }, { "zav-lim-ceiling-db", "-0.95 dB" }, { "zav-comp-ratio", "2.0:1" },
+        { "zav-rider-attack-ms", "80 ms" },  { "zav-rider-speed", "50 %" },        { "zav-eq-mid-q", "1.20" },
+        { "zav-lim-stage3-attack-ms", "0.35 ms" }, { "zav-comp-architecture", "Radi-Dizodi I" }, { "zav-bypass", "Off" },
+    };
+    for (const auto& row : rows)
+    {
+        const auto* p = plugin->findParameter (row.id);
+        ASSERT_NE (p, nullptr) << row.id;
+        EXPECT_EQ (render::HostedPlugin::getValueText (*p, p->parameter->getValue()), row.text) << row.id;
+    }
+
+    // Typed in a host's value field.
+    const auto* freq = plugin->findParameter ("zav-eq-mid-freq-hz");
+    const auto* ceiling = plugin->findParameter ("zav-lim-ceiling-db");
+    ASSERT_TRUE (freq != nullptr && ceiling != nullptr);
+    EXPECT_NEAR (freq->parameter->getValueForText ("4.5k"), (4500.0f - 500.0f) / 6500.0f, 1e-6f);
+    EXPECT_NEAR (ceiling->parameter->getValueForText ("-1 dB"), 5.0f / 6.0f, 1e-6f);
 }
 } // namespace
 } // namespace orvane::test

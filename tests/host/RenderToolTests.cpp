@@ -345,6 +345,10 @@ TEST (RenderTool, SettingsAreClampedWithAWarningAndTravelInTheSavedState)
     // ID, name, current value, default, range.
     EXPECT_TRUE (row ("zav-comp-ratio").matchesWildcard ("zav-comp-ratio*Comp Ratio*20.0*:1*2.0*:1*1..20", false)) << row ("zav-comp-ratio");
     EXPECT_TRUE (row ("zav-comp-architecture").contains ("Radi-Dizodi III")) << row ("zav-comp-architecture");
+    // Values as a person reads them; the range stays in the units --set takes.
+    EXPECT_TRUE (row ("zav-eq-mid-freq-hz").matchesWildcard ("*EQ Mid Freq*4000 Hz*4000 Hz*500..7000", false)) << row ("zav-eq-mid-freq-hz");
+    EXPECT_TRUE (row ("zav-lim-ceiling-db").contains (" -0.95 dB ")) << row ("zav-lim-ceiling-db");
+    EXPECT_TRUE (row ("zav-comp-motion").matchesWildcard ("*Comp Motion*62 %*62 %*0..1", false)) << row ("zav-comp-motion");
 }
 
 TEST (RenderTool, DemoRendersABuiltInMix)

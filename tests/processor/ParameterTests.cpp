@@ -1,3 +1,4 @@
+#include "PluginProcessorParameters.h"
 #include "ProcessorHarness.h"
 #include "support/ExpectedParameters.h"
 
@@ -35,7 +36,7 @@ TEST (Parameters, FreshInstanceListsEveryParameterInOrderWithItsRangeDefaultAndL
 
         switch (row.kind)
         {
-            case Kind::Switch: EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (params[i]), nullptr); break;
+            case Kind::Switch: EXPECT_NE (dynamic_cast<SwitchParameter*> (params[i]), nullptr); break;
             case Kind::Choice: EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (params[i]), nullptr); break;
             case Kind::Continuous:
             {
@@ -59,6 +60,54 @@ TEST (Parameters, ChoicesListTheirTextsAndDefaultToTheSecondEntry)
     EXPECT_EQ (tone->choices, (juce::StringArray { "Tone A", "Tone B", "Tone C" }));
     EXPECT_EQ (arch->getIndex(), 1);
     EXPECT_EQ (tone->getIndex(), 1);
+}
+
+TEST (Parameters, SwitchesHoldOffOrOnAndEveryReaderAgreesAtOneHalf)
+{
+    OrvaneProcessor processor;
+    const struct
+    {
+        float sent, held;
+    } rows[] = { { 0.0f, 0.0f }, { 0.25f, 0.0f }, { 0.4999f, 0.0f }, { 0.5f, 1.0f },
+                 { 0.75f, 1.0f }, { 1.0f, 1.0f }, { std::nanf (""), 0.0f } };
+
+    int switches = 0;
+    for (auto* p : processor.getParameters())
+    {
+        auto* s = dynamic_cast<SwitchParameter*> (p);
+        if (s == nullptr)
+            continue;
+        ++switches;
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (testing::Message() << s->paramID << " sent " << row.sent);
+            s->setValueNotifyingHost (1.0f - row.held); // from the other step, so the tree sees a change
+            s->setValueNotifyingHost (row.sent);
+            EXPECT_EQ (s->getValue(), row.held);
+            // What the chain reads (above 0.5), what the framework's bypass check and the text read
+            // (at or above 0.5): one step.
+            EXPECT_EQ (processor.apvts.getRawParameterValue (s->paramID)->load(), row.held);
+            EXPECT_EQ (s->isOn(), row.held == 1.0f);
+            EXPECT_EQ (s->getCurrentValueAsText(), row.held == 1.0f ? "On" : "Off");
+        }
+    }
+    EXPECT_EQ (switches, 20);
+
+    auto& preamp = *processor.apvts.getParameter ("zav-preamp-enabled");
+    preamp.setValueNotifyingHost (0.5f);
+    EXPECT_TRUE (processor.buildChainParams().preamp.enabled);
+    preamp.setValueNotifyingHost (0.4999f);
+    EXPECT_FALSE (processor.buildChainParams().preamp.enabled);
+}
+
+TEST (Parameters, TheHostsBypassIsTheBypassSwitch)
+{
+    OrvaneProcessor processor;
+    auto* bypass = processor.getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass, processor.apvts.getParameter ("zav-bypass"));
+    EXPECT_TRUE (bypass->isBoolean());
+    EXPECT_EQ (bypass->getNumSteps(), 2);
 }
 
 TEST (ChainParamsSnapshot, DefaultsMatchTheParameterDefaults)

@@ -50,6 +50,48 @@ TEST (State, RoundTripKeepsEveryValueAndBothEditorProperties)
     EXPECT_EQ (b.getLastSeenVersion(), "");
 }
 
+TEST (State, SwitchesStoredBetweenTheirStepsLoadAsBefore)
+{
+    // States from before switches held only 0 or 1 may carry any value a host sent. They load as
+    // they always did: on at 0.5 and above, off below.
+    const struct
+    {
+        const char* id;
+        const char* stored;
+        bool on;
+    } rows[] = {
+        { "zav-preamp-enabled", "0.5", true },      { "zav-eq-enabled", "0.25", false },
+        { "zav-phaseguard-enabled", "0.75", true }, { "zav-det-ms-linked", "0.4999", false },
+        { "zav-comp-expander", "1", true },         { "zav-lim-true-peak", "0.2500000", false },
+    };
+
+    juce::XmlElement xml ("zav-orvane-state");
+    for (const auto& row : rows)
+    {
+        auto* child = xml.createNewChildElement ("PARAM");
+        child->setAttribute ("id", row.id);
+        child->setAttribute ("value", row.stored);
+    }
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (xml, blob);
+
+    OrvaneProcessor p;
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.id);
+        EXPECT_EQ (p.apvts.getParameter (row.id)->getValue(), row.on ? 1.0f : 0.0f);
+        EXPECT_EQ (p.apvts.getRawParameterValue (row.id)->load(), row.on ? 1.0f : 0.0f);
+    }
+    const auto c = p.buildChainParams();
+    EXPECT_TRUE (c.preamp.enabled);
+    EXPECT_FALSE (c.eq.enabled);
+    EXPECT_TRUE (c.phaseGuard.enabled);
+    EXPECT_FALSE (c.dynamics.detector.msLinked);
+    EXPECT_TRUE (c.dynamics.comp.expander);
+    EXPECT_FALSE (c.limiter.truePeak);
+}
+
 TEST (State, CorruptBlobsChangeNothing)
 {
     OrvaneProcessor p;

@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include "PluginProcessorParameterText.h"
+
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 
 #include <cerrno>
@@ -184,10 +186,12 @@ void HostedPlugin::buildParameterList()
     for (const auto& id : parameterIdsOfHostedInstance (*instance))
         stringIds.emplace (vst3IdForStringId (id), id);
 
+    // A plug-in that offers no bypass of its own gets one from its VST3 client; that one is the
+    // host's business. (Orvane's bypass is its own "zav-bypass", which the state names.)
     const auto* hostBypass = instance->getBypassParameter();
     for (auto* p : instance->getParameters())
     {
-        if (p == hostBypass)
+        if (p == hostBypass && stringIds.empty())
             continue;
 
         auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
@@ -219,11 +223,13 @@ void HostedPlugin::buildParameterList()
         else
         {
             entry.kind = HostedParameter::Kind::continuous;
-            double low = 0.0, high = 1.0;
-            if (parseNumber (p->getText (0.0f, 128), low) && parseNumber (p->getText (1.0f, 128), high))
+            // The ends of the range, read back from the plug-in's own text into its own units.
+            const auto low = parameterText::parse (p->getText (0.0f, 128), p->getLabel());
+            const auto high = parameterText::parse (p->getText (1.0f, 128), p->getLabel());
+            if (low && high)
             {
-                entry.minimum = std::min (low, high);
-                entry.maximum = std::max (low, high);
+                entry.minimum = std::min (*low, *high);
+                entry.maximum = std::max (*low, *high);
             }
         }
 
@@ -260,8 +266,10 @@ SetResult HostedPlugin::setPlainValue (const HostedParameter& parameter, double 
             break;
 
         case HostedParameter::Kind::continuous:
-            // The plug-in's own text conversion keeps any skew of its range out of the host's business.
-            normalised = parameter.parameter->getValueForText (juce::String (value, 9));
+            // The plug-in's ranges are linear; its text is rounded for reading, so it is no way in.
+            normalised = parameter.maximum > parameter.minimum
+                             ? static_cast<float> ((value - parameter.minimum) / (parameter.maximum - parameter.minimum))
+                             : 0.0f;
             result.applied = value;
             break;
     }
@@ -283,18 +291,12 @@ double HostedPlugin::getPlainValue (const HostedParameter& parameter) const
             break;
     }
 
-    double value = 0.0;
-    if (parseNumber (parameter.parameter->getText (normalised, 128), value))
-        return value;
-
     return parameter.minimum + normalised * (parameter.maximum - parameter.minimum);
 }
 
 juce::String HostedPlugin::getValueText (const HostedParameter& parameter, float normalisedValue)
 {
-    auto text = parameter.parameter->getText (normalisedValue, 128);
-    const auto label = parameter.parameter->getLabel();
-    return label.isEmpty() ? text : text + " " + label;
+    return parameterText::withLabel (parameter.parameter->getText (normalisedValue, 128), parameter.parameter->getLabel());
 }
 
 int HostedPlugin::queryLatencySamples()
