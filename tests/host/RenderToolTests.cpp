@@ -548,7 +548,7 @@ TEST (RenderTool, ATruncatedInputIsRefusedUnlessAccepted)
     {
         const char* name;
         int bits;
-    } cases[] = { { "cut.wav", 24 }, { "cut.aiff", 16 } };
+    } cases[] = { { "cut.wav", 24 }, { "cut.aiff", 16 }, { "cut.flac", 16 } };
 
     ScratchFolder scratch;
     constexpr double rate = 48000.0;
@@ -558,8 +558,9 @@ TEST (RenderTool, ATruncatedInputIsRefusedUnlessAccepted)
         SCOPED_TRACE (c.name);
         const auto in = scratch[c.name];
         writeAudioFile (in, audio, rate, c.bits);
+        const bool flac = in.hasFileExtension ("flac");
         const auto frameBytes = 2 * c.bits / 8;
-        const auto cut = static_cast<juce::int64> (audio.getNumSamples() / 3) * frameBytes;
+        const auto cut = flac ? in.getSize() / 3 : static_cast<juce::int64> (audio.getNumSamples() / 3) * frameBytes;
         std::filesystem::resize_file (in.getFullPathName().toStdString(), static_cast<std::uintmax_t> (in.getSize() - cut));
         const int held = audio.getNumSamples() - audio.getNumSamples() / 3;
 
@@ -568,8 +569,9 @@ TEST (RenderTool, ATruncatedInputIsRefusedUnlessAccepted)
         const auto refused = runTool ({ in.getFullPathName(), out.getFullPathName(), "--quiet" });
         EXPECT_EQ (refused.exitCode, 1) << refused.output;
         ASSERT_EQ (refused.lines().size(), 1) << refused.output;
+        // A compressed stream holds what its whole frames decode to.
         EXPECT_TRUE (refused.lines()[0].contains ("is truncated: its header promises 96000 frames (2.00 s) but the file holds "
-                                                  + juce::String (held)))
+                                                  + (flac ? juce::String() : juce::String (held) + " (1.33 s)")))
             << refused.output;
         EXPECT_TRUE (refused.lines()[0].contains ("--accept-truncated")) << refused.output;
         EXPECT_FALSE (out.exists());
@@ -577,8 +579,14 @@ TEST (RenderTool, ATruncatedInputIsRefusedUnlessAccepted)
         const auto accepted = runTool ({ in.getFullPathName(), out.getFullPathName(), "--quiet", "--accept-truncated" });
         EXPECT_EQ (accepted.exitCode, 0) << accepted.output;
         EXPECT_TRUE (accepted.output.contains ("orvane-render: warning: ")) << accepted.output;
-        EXPECT_TRUE (accepted.output.contains ("holds " + juce::String (held))) << accepted.output;
-        EXPECT_EQ (readAudioFile (out).audio.getNumSamples(), held);
+        const int rendered = readAudioFile (out).audio.getNumSamples();
+        if (! flac)
+        {
+            EXPECT_EQ (rendered, held);
+        }
+        EXPECT_TRUE (accepted.output.contains ("holds " + juce::String (rendered) + " (")) << accepted.output;
+        EXPECT_GT (rendered, audio.getNumSamples() / 2);
+        EXPECT_LT (rendered, audio.getNumSamples() * 3 / 4);
     }
 }
 
@@ -612,6 +620,7 @@ TEST (RenderTool, OutputNamingTheInputIsRefusedUnlessInPlaceWorkIsAsked)
 
     const auto run = runTool ({ in.getFullPathName(), in.getFullPathName(), "--quiet", "--in-place", "--set", "zav-lim-input-db=6" });
     EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("ceiling -0.95 dBTP in force, output true peak ")) << run.output;
     const auto mastered = readAudioFile (in);
     EXPECT_EQ (mastered.audio.getNumSamples(), 48000);
     juce::MemoryBlock now;

@@ -1,5 +1,7 @@
 #include "FileSafety.h"
 
+#include <FLAC/stream_decoder.h>
+
 #include <csignal>
 #include <sys/stat.h>
 
@@ -81,6 +83,41 @@ juce::int64 aiffFrames (juce::InputStream& in, juce::int64 fileSize, juce::int64
             return -1;
     }
 }
+// FLAC says nothing about its length that a cut could contradict but the stream itself: decode
+// it (quickly, without the checksum) and count the frames that come out whole.
+struct FlacCount
+{
+    juce::int64 frames = 0;
+};
+
+FLAC__StreamDecoderWriteStatus countFlacFrame (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                               const FLAC__int32* const*, void* data)
+{
+    static_cast<FlacCount*> (data)->frames += frame->header.blocksize;
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void ignoreFlacMetadata (const FLAC__StreamDecoder*, const FLAC__StreamMetadata*, void*) {}
+void ignoreFlacError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
+
+juce::int64 flacFrames (const juce::File& file, juce::int64 declaredFrames)
+{
+    auto* decoder = FLAC__stream_decoder_new();
+    if (decoder == nullptr)
+        return -1;
+    FlacCount count;
+    juce::int64 frames = -1;
+    if (FLAC__stream_decoder_init_file (decoder, file.getFullPathName().toRawUTF8(), countFlacFrame, ignoreFlacMetadata,
+                                        ignoreFlacError, &count)
+        == FLAC__STREAM_DECODER_INIT_STATUS_OK)
+    {
+        FLAC__stream_decoder_process_until_end_of_stream (decoder);
+        frames = std::min (declaredFrames, count.frames);
+        FLAC__stream_decoder_finish (decoder);
+    }
+    FLAC__stream_decoder_delete (decoder);
+    return frames;
+}
 } // namespace
 
 juce::int64 framesPresentInFile (const juce::File& file, juce::int64 declaredFrames)
@@ -93,6 +130,8 @@ juce::int64 framesPresentInFile (const juce::File& file, juce::int64 declaredFra
     char form[5], type[5];
     if (! readTag (in, form))
         return -1;
+    if (std::strcmp (form, "fLaC") == 0)
+        return flacFrames (file, declaredFrames);
     in.skipNextBytes (4);
     if (! readTag (in, type))
         return -1;

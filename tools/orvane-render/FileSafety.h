@@ -6,11 +6,10 @@
 
 namespace orvane::render
 {
-/** The sample frames a PCM file (WAV, RF64, AIFF) really holds, counted from where its audio data
-    starts to the end of the file, at most what its header declares. A file cut short (a copy that
-    did not finish, a recorder that crashed) declares more than it holds; the framework's readers
-    would pad the missing part with silence. -1 for formats that do not tell (FLAC) or a header
-    this cannot follow. */
+/** The sample frames a file really holds, at most what its header declares: for WAV, RF64 and AIFF
+    counted from where the audio data starts to the end of the file, for FLAC by decoding it. A file
+    cut short (a copy that did not finish, a recorder that crashed) declares more than it holds; the
+    framework's readers would pad the missing part with silence. -1 for a file this cannot follow. */
 juce::int64 framesPresentInFile (const juce::File& file, juce::int64 declaredFrames);
 
 /** True when both names lead to one file on disk (another path, a symbolic or a hard link). */
