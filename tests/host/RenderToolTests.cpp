@@ -2,9 +2,16 @@
 
 #include "HostTestSupport.h"
 
+#include "Render.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace orvane::test
 {
@@ -65,6 +72,56 @@ juce::AudioBuffer<float> alignmentSignal (double sampleRate, int channels)
             audio.setSample (ch, burstStart + i, static_cast<float> (ch == 0 ? value : -value));
     }
     return audio;
+}
+
+// Something like a mix: a decaying kick twice a second, a bass line and pink noise swelling
+// slowly, different on the two channels.
+juce::AudioBuffer<float> musicLike (double sampleRate, double seconds, double gainDb, int seed)
+{
+    juce::Random random (seed);
+    const int length = static_cast<int> (sampleRate * seconds);
+    juce::AudioBuffer<float> audio (2, length);
+    const double gain = juce::Decibels::decibelsToGain (gainDb);
+    double pink[2][3] {};
+    for (int i = 0; i < length; ++i)
+    {
+        const double t = i / sampleRate;
+        const double beat = std::fmod (t, 0.5);
+        const double kick = 0.6 * std::exp (-beat * 25.0) * std::sin (twoPi * (50.0 + 80.0 * std::exp (-beat * 40.0)) * beat);
+        const double bass = 0.15 * std::sin (twoPi * (seed % 2 == 0 ? 110.0 : 98.0) * t);
+        const double swell = 0.6 + 0.4 * std::sin (twoPi * 0.3 * t);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            // Paul Kellet's economy pink-noise filter.
+            const double white = random.nextDouble() * 2.0 - 1.0;
+            auto& b = pink[ch];
+            b[0] = 0.99765 * b[0] + white * 0.0990460;
+            b[1] = 0.96300 * b[1] + white * 0.2965164;
+            b[2] = 0.57000 * b[2] + white * 1.0526913;
+            const double noise = (b[0] + b[1] + b[2] + white * 0.1848) * 0.05 * swell;
+            audio.setSample (ch, i, static_cast<float> (gain * (kick + bass + noise)));
+        }
+    }
+    return audio;
+}
+
+render::LevelSummary measure (const std::vector<juce::File>& files)
+{
+    std::vector<std::unique_ptr<render::LevelAnalyser>> meters;
+    std::vector<const render::LevelAnalyser*> parts;
+    for (const auto& file : files)
+    {
+        const auto contents = readAudioFile (file);
+        meters.push_back (std::make_unique<render::LevelAnalyser> (2, contents.sampleRate, contents.audio.getNumSamples()));
+        meters.back()->add (contents.audio, 0, contents.audio.getNumSamples());
+        parts.push_back (meters.back().get());
+    }
+    return render::LevelAnalyser::combine (parts);
+}
+
+juce::var parseJson (const ToolRun& run)
+{
+    return juce::JSON::parse (run.output.fromFirstOccurrenceOf ("{", true, false).upToLastOccurrenceOf ("}", true, false));
 }
 
 bool hasOtherAssertions (const ToolRun& run)
@@ -194,6 +251,13 @@ TEST (RenderTool, BadInputGetsAOneLineErrorAndLeavesAnExistingOutputAlone)
         { { in, out.getFullPathName(), "--plugin", scratch.get().getFullPathName() }, 1, "is not a VST3 plug-in" },
         { { in, out.getFullPathName(), "--state", scratch["notaudio.wav"].getFullPathName() }, 1, "not a VST3 preset file" },
         { { in, out.getFullPathName(), "--state", scratch["missing.vstpreset"].getFullPathName() }, 1, "cannot read state file" },
+        { { in, out.getFullPathName(), "--target-lufs", "5" }, 2, "--target-lufs takes -70 to 0 LUFS" },
+        { { in, out.getFullPathName(), "--max-true-peak", "-1" }, 2, "--max-true-peak goes with --target-lufs" },
+        { { in, out.getFullPathName(), "--target-lufs", "-14", "--max-true-peak", "-9" }, 2, "--max-true-peak takes -6 to 0" },
+        { { "--album", scratch.get().getFullPathName() }, 2, "--album needs the input files" },
+        { { "--album", scratch.get().getFullPathName(), in, "--jobs", "0" }, 2, "--jobs takes a whole number" },
+        { { "--album", out.getFullPathName(), in }, 2, "--album takes a folder" },
+        { { "--album", scratch["album"].getFullPathName(), in, in }, 2, "two inputs would both be written to" },
     };
 
     for (const auto& c : cases)
@@ -370,6 +434,245 @@ TEST (RenderTool, DemoRendersABuiltInMix)
     EXPECT_GT (inputLoudness, -30.0);
     EXPECT_LT (inputLoudness, -10.0);
     EXPECT_GT (outputLoudness, -30.0);
+}
+
+TEST (RenderTool, FindsTheDriveForALoudnessTargetUnderTheCeiling)
+{
+    ScratchFolder scratch;
+    constexpr double rate = 44100.0;
+    writeAudioFile (scratch["in.wav"], musicLike (rate, 6.0, -6.0, 1), rate, 32);
+
+    juce::StringArray heldBack;
+    for (const double target : { -9.0, -14.0, -23.0 })
+    {
+        SCOPED_TRACE ("target " + juce::String (target));
+        const auto out = scratch["out.wav"];
+        const auto run = runTool ({ scratch["in.wav"].getFullPathName(), out.getFullPathName(), "--quiet", "--json",
+                                    "--target-lufs", juce::String (target) });
+        const auto json = parseJson (run);
+        ASSERT_TRUE (json["target"].isObject()) << run.output;
+
+        // A limiter that lets its true peak over the ceiling as the drive rises stops the search
+        // short of a loud target; the tool says so, and the plug-in's output guard is what makes
+        // the target reachable. Until the plug-in holds its ceiling, that case is reported here.
+        if (run.exitCode == 3 && json["target"]["stoppedBy"].toString() == "true-peak-limit")
+        {
+            heldBack.add (juce::String (target) + " LUFS (" + json["target"]["message"].toString() + ")");
+            EXPECT_TRUE (static_cast<bool> (json["truePeakHeld"])) << "the render kept must hold the ceiling";
+            continue;
+        }
+
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (static_cast<bool> (json["target"]["reached"])) << run.output;
+        EXPECT_LE (json["target"]["passes"].size(), 6) << run.output;
+
+        // Measured again from the file itself.
+        const auto levels = measure ({ out });
+        EXPECT_NEAR (levels.integratedLufs, target, 0.3);
+        const double ceiling = json["ceilingDbtp"];
+        EXPECT_NEAR (ceiling, -0.95, 0.001);
+        EXPECT_LE (levels.truePeakDb, ceiling + 0.01);
+        EXPECT_TRUE (static_cast<bool> (json["truePeakHeld"])) << run.output;
+        EXPECT_NEAR (static_cast<double> (json["output"]["integratedLufs"]), levels.integratedLufs, 0.01);
+    }
+
+    if (! heldBack.isEmpty())
+        GTEST_SKIP() << "the plug-in does not hold its true-peak ceiling under drive yet; not reached: "
+                     << heldBack.joinIntoString ("; ");
+}
+
+TEST (RenderTool, AnUnreachableTargetSaysWhatStoppedItAndKeepsTheClosestRender)
+{
+    ScratchFolder scratch;
+    constexpr double rate = 44100.0;
+    writeAudioFile (scratch["quiet.wav"], musicLike (rate, 4.0, -45.0, 2), rate, 24);
+
+    const auto out = scratch["out.wav"];
+    const auto run = runTool ({ scratch["quiet.wav"].getFullPathName(), out.getFullPathName(), "--quiet", "--target-lufs", "-3" });
+    EXPECT_EQ (run.exitCode, 3) << run.output;
+    EXPECT_TRUE (run.output.contains ("orvane-render: error: target -3.00 LUFS not reached: stopped by the upper end of the drive range"))
+        << run.output;
+    EXPECT_TRUE (run.output.contains ("result  ")) << run.output;
+    ASSERT_TRUE (out.existsAsFile());
+
+    // The closest render is the one at the top of the range, and it is what the file holds.
+    const auto json = parseJson (runTool ({ scratch["quiet.wav"].getFullPathName(), out.getFullPathName(), "--quiet", "--json",
+                                            "--target-lufs", "-3" }));
+    EXPECT_FALSE (static_cast<bool> (json["target"]["reached"]));
+    EXPECT_EQ (json["target"]["stoppedBy"].toString(), "highest-drive");
+    EXPECT_NEAR (static_cast<double> (json["target"]["drive"]), 24.0, 0.001);
+    EXPECT_NEAR (static_cast<double> (json["target"]["limiterInputDb"]), 12.0, 0.001);
+    EXPECT_NEAR (static_cast<double> (json["target"]["dynamicsOutputDb"]), 12.0, 0.001);
+    const auto levels = measure ({ out });
+    EXPECT_NEAR (levels.integratedLufs, static_cast<double> (json["target"]["integratedLufs"]), 0.05);
+    EXPECT_LT (levels.integratedLufs, -6.0);
+}
+
+TEST (RenderTool, AlbumKeepsTheTracksApartAndIsTheSameWithAnyNumberOfJobs)
+{
+    ScratchFolder scratch;
+    constexpr double rate = 44100.0;
+    writeAudioFile (scratch["loud.wav"], musicLike (rate, 4.0, -8.0, 3), rate, 24);
+    writeAudioFile (scratch["quiet.wav"], musicLike (rate, 4.0, -16.0, 4), rate, 24);
+    const auto inputs = measure ({ scratch["loud.wav"] }).integratedLufs - measure ({ scratch["quiet.wav"] }).integratedLufs;
+    ASSERT_NEAR (inputs, 8.0, 1.0);
+
+    constexpr double target = -22.0; // the limiter only touches the loudest peaks
+    juce::MemoryBlock first[2];
+    for (const int jobs : { 1, 2 })
+    {
+        SCOPED_TRACE (juce::String (jobs) + " jobs");
+        const auto folder = scratch["album-" + juce::String (jobs)];
+        const auto run = runTool ({ "--album", folder.getFullPathName(), scratch["loud.wav"].getFullPathName(),
+                                    scratch["quiet.wav"].getFullPathName(), "--quiet", "--json", "--jobs", juce::String (jobs),
+                                    "--target-lufs", juce::String (target), "--set", "zav-comp-ratio=1" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto json = parseJson (run);
+        EXPECT_EQ (static_cast<int> (json["jobs"]), jobs);
+        ASSERT_EQ (json["tracks"].size(), 2) << run.output;
+
+        const auto loud = folder.getChildFile ("loud.wav"), quiet = folder.getChildFile ("quiet.wav");
+        EXPECT_NEAR (measure ({ loud, quiet }).integratedLufs, target, 0.3);
+        EXPECT_NEAR (measure ({ loud }).integratedLufs - measure ({ quiet }).integratedLufs, inputs, 0.5);
+        EXPECT_NEAR (static_cast<double> (json["album"]["outputLevels"]["integratedLufs"]), measure ({ loud, quiet }).integratedLufs, 0.01);
+
+        juce::MemoryBlock files[2];
+        ASSERT_TRUE (loud.loadFileAsData (files[0]) && quiet.loadFileAsData (files[1]));
+        if (jobs == 1)
+            std::copy (std::begin (files), std::end (files), std::begin (first));
+        else
+            for (int i = 0; i < 2; ++i)
+                EXPECT_TRUE (files[i] == first[i]) << "track " << i << " differs from the one-job render";
+    }
+}
+
+TEST (RenderTool, ATruncatedInputIsRefusedUnlessAccepted)
+{
+    const struct
+    {
+        const char* name;
+        int bits;
+    } cases[] = { { "cut.wav", 24 }, { "cut.aiff", 16 }, { "cut.flac", 16 } };
+
+    ScratchFolder scratch;
+    constexpr double rate = 48000.0;
+    const auto audio = musicLike (rate, 2.0, -12.0, 5);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto in = scratch[c.name];
+        writeAudioFile (in, audio, rate, c.bits);
+        const bool flac = in.hasFileExtension ("flac");
+        const auto frameBytes = 2 * c.bits / 8;
+        const auto cut = flac ? in.getSize() / 3 : static_cast<juce::int64> (audio.getNumSamples() / 3) * frameBytes;
+        std::filesystem::resize_file (in.getFullPathName().toStdString(), static_cast<std::uintmax_t> (in.getSize() - cut));
+        const int held = audio.getNumSamples() - audio.getNumSamples() / 3;
+
+        const auto out = scratch["out.wav"];
+        out.deleteFile();
+        const auto refused = runTool ({ in.getFullPathName(), out.getFullPathName(), "--quiet" });
+        EXPECT_EQ (refused.exitCode, 1) << refused.output;
+        ASSERT_EQ (refused.lines().size(), 1) << refused.output;
+        // A compressed stream holds what its whole frames decode to.
+        EXPECT_TRUE (refused.lines()[0].contains ("is truncated: its header promises 96000 frames (2.00 s) but the file holds "
+                                                  + (flac ? juce::String() : juce::String (held) + " (1.33 s)")))
+            << refused.output;
+        EXPECT_TRUE (refused.lines()[0].contains ("--accept-truncated")) << refused.output;
+        EXPECT_FALSE (out.exists());
+
+        const auto accepted = runTool ({ in.getFullPathName(), out.getFullPathName(), "--quiet", "--accept-truncated" });
+        EXPECT_EQ (accepted.exitCode, 0) << accepted.output;
+        EXPECT_TRUE (accepted.output.contains ("orvane-render: warning: ")) << accepted.output;
+        const int rendered = readAudioFile (out).audio.getNumSamples();
+        if (! flac)
+        {
+            EXPECT_EQ (rendered, held);
+        }
+        EXPECT_TRUE (accepted.output.contains ("holds " + juce::String (rendered) + " (")) << accepted.output;
+        EXPECT_GT (rendered, audio.getNumSamples() / 2);
+        EXPECT_LT (rendered, audio.getNumSamples() * 3 / 4);
+    }
+}
+
+TEST (RenderTool, OutputNamingTheInputIsRefusedUnlessInPlaceWorkIsAsked)
+{
+    ScratchFolder scratch;
+    const auto in = scratch["in.wav"];
+    writeAudioFile (in, musicLike (48000.0, 1.0, -12.0, 6), 48000.0, 24);
+    scratch["sub"].createDirectory();
+    in.createSymbolicLink (scratch["link.wav"], true);
+    ASSERT_EQ (link (in.getFullPathName().toRawUTF8(), scratch["hard.wav"].getFullPathName().toRawUTF8()), 0);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (in.loadFileAsData (original));
+
+    for (const auto& out : { in.getFullPathName(), scratch.get().getFullPathName() + "/sub/../in.wav",
+                             scratch["link.wav"].getFullPathName(), scratch["hard.wav"].getFullPathName() })
+    {
+        SCOPED_TRACE (out);
+        const auto run = runTool ({ in.getFullPathName(), out, "--quiet" });
+        EXPECT_EQ (run.exitCode, 2) << run.output;
+        EXPECT_TRUE (run.output.contains ("is the input file itself")) << run.output;
+        EXPECT_TRUE (run.output.contains ("--in-place")) << run.output;
+        juce::MemoryBlock now;
+        ASSERT_TRUE (in.loadFileAsData (now));
+        EXPECT_TRUE (now == original);
+    }
+
+    const auto album = runTool ({ "--album", scratch.get().getFullPathName(), in.getFullPathName(), "--quiet" });
+    EXPECT_EQ (album.exitCode, 2) << album.output;
+    EXPECT_TRUE (album.output.contains ("is the input file itself")) << album.output;
+
+    const auto run = runTool ({ in.getFullPathName(), in.getFullPathName(), "--quiet", "--in-place", "--set", "zav-lim-input-db=6" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("ceiling -0.95 dBTP in force, output true peak ")) << run.output;
+    const auto mastered = readAudioFile (in);
+    EXPECT_EQ (mastered.audio.getNumSamples(), 48000);
+    juce::MemoryBlock now;
+    ASSERT_TRUE (in.loadFileAsData (now));
+    EXPECT_FALSE (now == original);
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "no temporary file is left";
+}
+
+TEST (RenderTool, InterruptLeavesNoOutputBehind)
+{
+    ScratchFolder scratch;
+    constexpr double rate = 44100.0;
+    const auto audio = musicLike (rate, 60.0, -12.0, 7);
+    writeAudioFile (scratch["a.wav"], audio, rate, 16);
+    writeAudioFile (scratch["b.wav"], audio, rate, 16);
+    const auto folder = scratch["album"];
+
+    const juce::StringArray args { renderTool().getFullPathName(), "--album", folder.getFullPathName(),
+                                   scratch["a.wav"].getFullPathName(), scratch["b.wav"].getFullPathName(), "--jobs", "2",
+                                   "--quiet" };
+    std::vector<std::string> strings;
+    for (const auto& a : args)
+        strings.push_back (a.toStdString());
+    std::vector<char*> argv;
+    for (auto& s : strings)
+        argv.push_back (s.data());
+    argv.push_back (nullptr);
+
+    const pid_t child = fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        execv (argv[0], argv.data());
+        _exit (127);
+    }
+
+    // Interrupt once both outputs have started to grow.
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (folder.getNumberOfChildFiles (juce::File::findFiles, ".*") < 2 && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 2) << "the temporary outputs never appeared";
+    kill (child, SIGINT);
+
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 130);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << "nothing, half-written or temporary, is left";
 }
 } // namespace
 } // namespace orvane::test

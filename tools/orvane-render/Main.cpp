@@ -1,8 +1,10 @@
 // orvane-render: plays audio files through the built VST3 bundle offline, the way a DAW bounces a
 // track, and reports peak, true peak and loudness before and after.
 
+#include "Album.h"
 #include "AudioFiles.h"
 #include "DemoMix.h"
+#include "FileSafety.h"
 #include "HostedPlugin.h"
 #include "Render.h"
 
@@ -20,12 +22,12 @@ constexpr const char* toolName = "orvane-render";
 constexpr int exitFailure = 1; // the render could not be done
 constexpr int exitUsage = 2;   // the command line is wrong
 constexpr int maximumBlockSize = 65536;
-constexpr double lowestSampleRate = 8000.0;
-constexpr double highestSampleRate = 384000.0;
+constexpr int maximumJobs = 64;
 constexpr double progressAfterSeconds = 5.0;
 
 const char* const usageText =
     "usage: orvane-render IN OUT [options]     master IN (WAV, AIFF or FLAC) into OUT\n"
+    "       orvane-render --album OUTDIR IN... master every IN with the same settings into OUTDIR\n"
     "       orvane-render --demo [DIR]         render a built-in demo mix into DIR\n"
     "       orvane-render --list-params        list the parameters\n"
     "\n"
@@ -37,6 +39,12 @@ const char* const usageText =
     "  --bits 16|24|32f    output sample format (default: the input's)\n"
     "  --block N           host block size in samples (default 512)\n"
     "  --no-latency-comp   keep the plug-in's delay in the output\n"
+    "  --target-lufs L     find the limiter drive that brings the integrated loudness to L\n"
+    "                      (one drive for a whole album; exit status 3 when out of reach)\n"
+    "  --max-true-peak DB  true-peak limit for --target-lufs (default: the ceiling in force)\n"
+    "  --jobs N            files rendered at once in album mode (default: the number of cores)\n"
+    "  --accept-truncated  master what a truncated input holds instead of refusing it\n"
+    "  --in-place          allow OUT to be the input file itself (replaced once complete)\n"
     "  --plugin PATH       the VST3 bundle to load (default: the one built with this tool)\n"
     "  --json              print the summary as JSON\n"
     "  --quiet             no progress bar\n"
@@ -55,8 +63,10 @@ struct Options
 {
     juce::StringArray positional;
     juce::StringArray settings; // "ID=VALUE", in the order given
-    juce::String stateFile, saveStateFile, pluginPath, bits;
-    int blockSize = 512;
+    juce::String stateFile, saveStateFile, pluginPath, bits, albumFolder;
+    int blockSize = 512, jobs = 0;
+    std::optional<double> targetLufs, maxTruePeakDb;
+    bool acceptTruncated = false, inPlace = false;
     bool demo = false, listParams = false, latencyCompensation = true, quiet = false, json = false, help = false;
 };
 
@@ -73,6 +83,16 @@ void printWarning (const juce::String& message)
 juce::File resolvePath (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+double numberIn (const juce::String& option, const juce::String& text, double lowest, double highest, const char* unit)
+{
+    double number = 0.0;
+    if (! parseNumber (text, number) || number < lowest || number > highest)
+        throw Failure { option + " takes " + juce::String (lowest) + " to " + juce::String (highest) + " " + unit + ", not '"
+                            + text + "'",
+                        exitUsage };
+    return number;
 }
 
 Options parseArguments (const juce::StringArray& args)
@@ -134,6 +154,25 @@ Options parseArguments (const juce::StringArray& args)
                                 exitUsage };
             options.blockSize = static_cast<int> (number);
         }
+        else if (arg == "--album")
+            options.albumFolder = value();
+        else if (arg == "--target-lufs")
+            options.targetLufs = numberIn (arg, value(), -70.0, 0.0, "LUFS");
+        else if (arg == "--max-true-peak")
+            options.maxTruePeakDb = numberIn (arg, value(), -6.0, 0.0, "dBTP");
+        else if (arg == "--jobs")
+        {
+            const auto text = value();
+            double number = 0.0;
+            if (! parseNumber (text, number) || number != std::floor (number) || number < 1 || number > maximumJobs)
+                throw Failure { "--jobs takes a whole number from 1 to " + juce::String (maximumJobs) + ", not '" + text + "'",
+                                exitUsage };
+            options.jobs = static_cast<int> (number);
+        }
+        else if (arg == "--accept-truncated")
+            options.acceptTruncated = flag();
+        else if (arg == "--in-place")
+            options.inPlace = flag();
         else if (arg == "--demo")
             options.demo = flag();
         else if (arg == "--list-params")
@@ -153,10 +192,20 @@ Options parseArguments (const juce::StringArray& args)
     if (options.help)
         return options;
 
+    if (options.maxTruePeakDb && ! options.targetLufs)
+        throw Failure { "--max-true-peak goes with --target-lufs", exitUsage };
+
     if (options.listParams)
     {
-        if (! options.positional.isEmpty() || options.demo)
+        if (! options.positional.isEmpty() || options.demo || options.albumFolder.isNotEmpty())
             throw Failure { "--list-params takes no files", exitUsage };
+    }
+    else if (options.albumFolder.isNotEmpty())
+    {
+        if (options.demo)
+            throw Failure { "--album and --demo do not go together", exitUsage };
+        if (options.positional.isEmpty())
+            throw Failure { "--album needs the input files after the folder (see --help)", exitUsage };
     }
     else if (options.demo)
     {
@@ -194,7 +243,7 @@ juce::File defaultBundle()
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Orvane.vst3");
 }
 
-std::unique_ptr<HostedPlugin> loadPlugin (const Options& options, double sampleRate)
+std::unique_ptr<HostedPlugin> loadPlugin (const Options& options, double sampleRate, bool warn = true)
 {
     const auto bundle = options.pluginPath.isNotEmpty() ? resolvePath (options.pluginPath) : defaultBundle();
     juce::String error;
@@ -223,7 +272,7 @@ std::unique_ptr<HostedPlugin> loadPlugin (const Options& options, double sampleR
             throw Failure { "unknown parameter '" + id + "' (see --list-params)", exitUsage };
 
         const auto result = plugin->setPlainValue (*parameter, value);
-        if (result.clamped)
+        if (result.clamped && warn)
             printWarning (id + "=" + juce::String (value) + " is outside " + juce::String (parameter->minimum) + " to "
                           + juce::String (parameter->maximum) + "; using " + juce::String (result.applied));
     }
@@ -281,44 +330,6 @@ void listParameters (HostedPlugin& plugin)
                   << "  " << pad (row.defaultText, defaultWidth) << "  " << row.range << "\n";
 }
 
-class ProgressBar
-{
-public:
-    ProgressBar (bool shouldShow, double sampleRateToUse) : show (shouldShow), sampleRate (sampleRateToUse) {}
-
-    void update (juce::int64 done, juce::int64 total)
-    {
-        const auto now = juce::Time::getMillisecondCounterHiRes();
-        if (! show || total <= 0 || (done < total && now - lastDraw < 100.0))
-            return;
-
-        lastDraw = now;
-        constexpr int width = 30;
-        const double fraction = static_cast<double> (done) / static_cast<double> (total);
-        const int filled = static_cast<int> (fraction * width);
-        const double elapsed = (now - start) / 1000.0;
-        const double speed = elapsed > 0.0 ? static_cast<double> (done) / sampleRate / elapsed : 0.0;
-        std::cerr << "\r  [" << juce::String::repeatedString ("#", filled) << juce::String::repeatedString ("-", width - filled)
-                  << "] " << juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3) << " %  "
-                  << juce::String (speed, 1) << "x real time   " << std::flush;
-        drawn = true;
-    }
-
-    void finish()
-    {
-        if (drawn)
-            std::cerr << "\r" << juce::String::repeatedString (" ", 72) << "\r" << std::flush;
-        drawn = false;
-    }
-
-private:
-    bool show;
-    double sampleRate;
-    double start = juce::Time::getMillisecondCounterHiRes();
-    double lastDraw = 0.0;
-    bool drawn = false;
-};
-
 struct FileInfo
 {
     juce::File file;
@@ -334,13 +345,17 @@ struct Summary
     juce::PluginDescription plugin;
     juce::File bundle;
     FileInfo input, output;
+    juce::int64 declaredSamples = 0; // what the input's header promised
     int latency = 0, blockSize = 0;
     bool latencyCompensated = true;
     double renderSeconds = 0.0;
+    const MasterOutcome* outcome = nullptr;
 };
 
 juce::String dbText (double value, const char* unit)
 {
+    if (std::isnan (value))
+        return "-";
     return std::isfinite (value) ? juce::String (value, 2) + " " + unit : juce::String ("-inf ") + unit;
 }
 
@@ -354,6 +369,17 @@ juce::String jsonString (const juce::String& text)
     return "\"" + juce::JSON::escapeString (text) + "\"";
 }
 
+juce::String pluginLine (const juce::PluginDescription& plugin, const juce::File& bundle)
+{
+    return plugin.name + " " + plugin.version + " (" + plugin.manufacturerName + "), " + bundle.getFullPathName();
+}
+
+juce::String pluginJson (const juce::PluginDescription& plugin, const juce::File& bundle)
+{
+    return "{ \"name\": " + jsonString (plugin.name) + ", \"vendor\": " + jsonString (plugin.manufacturerName)
+           + ", \"version\": " + jsonString (plugin.version) + ", \"path\": " + jsonString (bundle.getFullPathName()) + " }";
+}
+
 double realTimeFactor (const Summary& s)
 {
     const double seconds = static_cast<double> (s.input.samples) / s.input.sampleRate;
@@ -365,8 +391,7 @@ void printSummary (const Summary& s)
     const auto& in = s.input;
     const auto& out = s.output;
     const double seconds = static_cast<double> (in.samples) / in.sampleRate;
-    std::cout << s.plugin.name << " " << s.plugin.version << " (" << s.plugin.manufacturerName << "), "
-              << s.bundle.getFullPathName() << "\n";
+    std::cout << pluginLine (s.plugin, s.bundle) << "\n";
     std::cout << "in   " << in.file.getFullPathName() << "\n     " << juce::String (in.sampleRate, 0) << " Hz, "
               << describeBits (in.bits, in.isFloat) << ", " << (in.channels == 1 ? "mono (played into both channels)" : "stereo")
               << ", " << juce::String (seconds, 3) << " s\n";
@@ -382,6 +407,10 @@ void printSummary (const Summary& s)
     row ("sample peak", in.levels.samplePeakDb, out.levels.samplePeakDb, "dBFS");
     row ("true peak", in.levels.truePeakDb, out.levels.truePeakDb, "dBTP");
     row ("loudness", in.levels.integratedLufs, out.levels.integratedLufs, "LUFS");
+    row ("loud. range", in.levels.loudnessRangeLu, out.levels.loudnessRangeLu, "LU");
+    if (const auto ceiling = describeCeiling (*s.outcome, out.levels.truePeakDb); ceiling.isNotEmpty())
+        std::cout << ceiling << "\n";
+    std::cout << describeTarget (*s.outcome);
     std::cout << "rendered " << juce::String (seconds, 1) << " s in " << juce::String (s.renderSeconds, 2) << " s ("
               << juce::String (realTimeFactor (s), 1) << "x real time)\n";
 }
@@ -396,14 +425,17 @@ void printJson (const Summary& s)
                + ", \"samples\": " + juce::String (f.samples) + ", \"seconds\": " + jsonNumber (static_cast<double> (f.samples) / f.sampleRate, 6)
                + ", \"samplePeakDbfs\": " + jsonNumber (f.levels.samplePeakDb, 2)
                + ", \"truePeakDbtp\": " + jsonNumber (f.levels.truePeakDb, 2)
-               + ", \"integratedLufs\": " + jsonNumber (f.levels.integratedLufs, 2) + " }";
+               + ", \"integratedLufs\": " + jsonNumber (f.levels.integratedLufs, 2)
+               + ", \"loudnessRangeLu\": " + jsonNumber (f.levels.loudnessRangeLu, 2) + " }";
     };
 
     std::cout << "{\n"
-              << "  \"plugin\": { \"name\": " << jsonString (s.plugin.name) << ", \"vendor\": " << jsonString (s.plugin.manufacturerName)
-              << ", \"version\": " << jsonString (s.plugin.version) << ", \"path\": " << jsonString (s.bundle.getFullPathName()) << " },\n"
+              << "  \"plugin\": " << pluginJson (s.plugin, s.bundle) << ",\n"
               << "  \"input\": " << file (s.input) << ",\n"
+              << "  \"inputDeclaredSamples\": " << s.declaredSamples << ",\n"
               << "  \"output\": " << file (s.output) << ",\n"
+              << "  " << ceilingJson (*s.outcome, s.output.levels.truePeakDb) << ",\n"
+              << "  \"target\": " << targetJson (*s.outcome, "  ") << ",\n"
               << "  \"latencySamples\": " << s.latency << ",\n"
               << "  \"latencyCompensated\": " << (s.latencyCompensated ? "true" : "false") << ",\n"
               << "  \"blockSize\": " << s.blockSize << ",\n"
@@ -412,112 +444,107 @@ void printJson (const Summary& s)
               << "}\n";
 }
 
+PlanOptions planOptions (const Options& options)
+{
+    return { options.bits, options.acceptTruncated, options.inPlace };
+}
+
+MasterRequest makeRequest (const Options& options)
+{
+    MasterRequest request;
+    request.render.blockSize = options.blockSize;
+    request.render.compensateLatency = options.latencyCompensation;
+    request.jobs = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
+    request.targetLufs = options.targetLufs;
+    request.maxTruePeakDb = options.maxTruePeakDb;
+    request.printPasses = ! options.json;
+    // Every track and pass gets a fresh instance; a clamped setting is worth one warning.
+    request.makePlugin = [&options, warn = true] (double sampleRate) mutable
+    {
+        auto plugin = loadPlugin (options, sampleRate, warn);
+        warn = false;
+        return plugin;
+    };
+    return request;
+}
+
+juce::File bundleInUse (const Options& options)
+{
+    return options.pluginPath.isNotEmpty() ? resolvePath (options.pluginPath) : defaultBundle();
+}
+
+int targetOutcome (const MasterOutcome& outcome, const juce::String& where)
+{
+    if (outcome.reached)
+        return 0;
+    printError ("target " + formatDb (*outcome.targetLufs) + " LUFS not reached: " + outcome.search->describeStop()
+                + "; the closest render is in " + where);
+    return exitTargetMissed;
+}
+
 int renderFile (const Options& options, const juce::File& inFile, const juce::File& outFile)
 {
-    AudioFiles files;
-    juce::String error, warning;
+    auto request = makeRequest (options);
+    request.tracks.push_back (planTrack (inFile, outFile, planOptions (options)));
+    const auto& plan = request.tracks.front();
+    request.showProgress = ! options.quiet && isatty (STDERR_FILENO) != 0
+                           && static_cast<double> (plan.frames) > progressAfterSeconds * plan.sampleRate;
 
-    auto reader = files.openReader (inFile, error);
-    if (reader == nullptr)
-        throw Failure { error };
-
-    const auto inName = "'" + inFile.getFullPathName() + "'";
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        throw Failure { inName + " has " + juce::String (reader->numChannels)
-                        + " channels; only mono and stereo files can be rendered" };
-    if (! (reader->sampleRate >= lowestSampleRate && reader->sampleRate <= highestSampleRate))
-        throw Failure { inName + " has a sample rate of " + juce::String (reader->sampleRate) + " Hz; 8 kHz to 384 kHz can be rendered" };
-
-    if (outFile.isDirectory())
-        throw Failure { "cannot write '" + outFile.getFullPathName() + "': it is a folder" };
-    auto* outFormat = files.formatForOutput (outFile);
-    if (outFormat == nullptr)
-        throw Failure { "cannot write '" + outFile.getFullPathName() + "': the name must end in .wav, .aif, .aiff or .flac",
-                        exitUsage };
-    if (! outFile.getParentDirectory().isDirectory())
-        throw Failure { "cannot write '" + outFile.getFullPathName() + "': no such folder" };
-
-    int outBits = 0;
-    if (! chooseOutputBits (*outFormat, static_cast<int> (reader->bitsPerSample), reader->usesFloatingPointData,
-                            options.bits, outBits, error, warning))
-        throw Failure { error, exitUsage };
-    if (warning.isNotEmpty())
-        printWarning (warning);
-
-    auto plugin = loadPlugin (options, reader->sampleRate);
-
-    // The output grows beside its target and replaces it only once the render is complete.
-    juce::TemporaryFile temp (outFile, juce::TemporaryFile::useHiddenFile);
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    {
-        auto stream = temp.getFile().createOutputStream();
-        if (stream == nullptr || stream->failedToOpen())
-            throw Failure { "cannot write in '" + outFile.getParentDirectory().getFullPathName() + "'" };
-
-        // Metadata (broadcast extension, markers) travels when the container stays the same.
-        const bool sameFormat = outFormat->getFormatName() == reader->getFormatName();
-        writer.reset (outFormat->createWriterFor (stream.get(), reader->sampleRate, 2, outBits,
-                                                  sameFormat ? reader->metadataValues : juce::StringPairArray(), 5));
-        if (writer == nullptr)
-            throw Failure { "cannot write " + describeBits (outBits, false) + " " + outFormat->getFormatName() + " at "
-                            + juce::String (reader->sampleRate) + " Hz" };
-        stream.release(); // the writer owns it now
-    }
+    const auto outcome = master (request);
+    if (options.saveStateFile.isNotEmpty())
+        saveState (*outcome.settings, options.saveStateFile);
 
     Summary summary;
-    summary.plugin = plugin->getDescription();
-    summary.bundle = options.pluginPath.isNotEmpty() ? resolvePath (options.pluginPath) : defaultBundle();
+    summary.plugin = outcome.settings->getDescription();
+    summary.bundle = bundleInUse (options);
     summary.blockSize = options.blockSize;
     summary.latencyCompensated = options.latencyCompensation;
-    summary.input = { inFile, reader->sampleRate, static_cast<int> (reader->numChannels), static_cast<int> (reader->bitsPerSample),
-                      reader->usesFloatingPointData, reader->lengthInSamples, {} };
-    summary.output = { outFile, reader->sampleRate, 2, outBits, outBits == 32, reader->lengthInSamples, {} };
-
-    const bool showProgress = ! options.quiet && isatty (STDERR_FILENO) != 0
-                              && static_cast<double> (reader->lengthInSamples) > progressAfterSeconds * reader->sampleRate;
-    ProgressBar progress (showProgress, reader->sampleRate);
-
-    juce::int64 readPosition = 0;
-    RenderIo io;
-    io.read = [&] (juce::AudioBuffer<float>& block, int n)
-    {
-        const bool ok = reader->read (&block, 0, n, readPosition, true, true);
-        readPosition += n;
-        return ok;
-    };
-    io.write = [&] (const juce::AudioBuffer<float>& block, int start, int n)
-    { return writer->writeFromAudioSampleBuffer (block, start, n); };
-    io.progress = [&] (juce::int64 done, juce::int64 total) { progress.update (done, total); };
-
-    RenderSettings settings;
-    settings.blockSize = options.blockSize;
-    settings.compensateLatency = options.latencyCompensation;
-
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto result = renderThrough (*plugin, reader->sampleRate, reader->lengthInSamples, settings, io);
-    writer.reset(); // completes the file's header
-    summary.renderSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    progress.finish();
-
-    if (! result.ok)
-        throw Failure { "render of " + inName + " failed: " + result.error };
-
-    reader.reset(); // OUT may be IN
-    if (! temp.overwriteTargetFileWithTemporary())
-        throw Failure { "cannot replace '" + outFile.getFullPathName() + "'" };
-
-    if (options.saveStateFile.isNotEmpty())
-        saveState (*plugin, options.saveStateFile);
-
-    summary.latency = result.latencySamples;
-    summary.input.levels = result.input;
-    summary.output.levels = result.output;
+    summary.input = { inFile, plan.sampleRate, plan.channels, plan.bits, plan.isFloat, plan.frames, outcome.tracks[0].input };
+    summary.output = { outFile, plan.sampleRate, 2, plan.outBits, plan.outBits == 32, plan.frames, outcome.tracks[0].output };
+    summary.declaredSamples = plan.declaredFrames;
+    summary.latency = outcome.tracks[0].latencySamples;
+    summary.renderSeconds = outcome.renderSeconds;
+    summary.outcome = &outcome;
     if (options.json)
         printJson (summary);
     else
         printSummary (summary);
 
-    return 0;
+    return targetOutcome (outcome, "'" + outFile.getFullPathName() + "'");
+}
+
+int renderAlbum (const Options& options)
+{
+    const auto folder = resolvePath (options.albumFolder);
+    if (folder.existsAsFile())
+        throw Failure { "--album takes a folder; '" + folder.getFullPathName() + "' is a file", exitUsage };
+    if (! folder.createDirectory())
+        throw Failure { "cannot create folder '" + folder.getFullPathName() + "'" };
+
+    auto request = makeRequest (options);
+    juce::StringArray outputs;
+    for (const auto& name : options.positional)
+    {
+        const auto in = resolvePath (name);
+        const auto out = folder.getChildFile (in.getFileName());
+        if (outputs.contains (out.getFullPathName()))
+            throw Failure { "two inputs would both be written to '" + out.getFullPathName() + "'", exitUsage };
+        outputs.add (out.getFullPathName());
+        request.tracks.push_back (planTrack (in, out, planOptions (options)));
+    }
+    request.showProgress = ! options.quiet && isatty (STDERR_FILENO) != 0;
+
+    const auto outcome = master (request);
+    if (options.saveStateFile.isNotEmpty())
+        saveState (*outcome.settings, options.saveStateFile);
+
+    const auto description = outcome.settings->getDescription();
+    if (options.json)
+        printAlbumJson (request, outcome, pluginJson (description, bundleInUse (options)));
+    else
+        printAlbumSummary (request, outcome, pluginLine (description, bundleInUse (options)));
+
+    return targetOutcome (outcome, "'" + folder.getFullPathName() + "'");
 }
 
 int renderDemo (const Options& options)
@@ -577,9 +604,17 @@ int run (const juce::StringArray& args)
         if (options.demo)
             return renderDemo (options);
 
+        if (options.albumFolder.isNotEmpty())
+            return renderAlbum (options);
+
         return renderFile (options, resolvePath (options.positional[0]), resolvePath (options.positional[1]));
     }
     catch (const Failure& failure)
+    {
+        printError (failure.message);
+        return failure.exitCode;
+    }
+    catch (const MasterError& failure)
     {
         printError (failure.message);
         return failure.exitCode;
@@ -592,6 +627,7 @@ int main (int argc, char* argv[])
 {
     // Hosting needs the framework's message thread; this thread is it, as in a DAW.
     juce::ScopedJuceInitialiser_GUI framework;
+    orvane::render::installInterruptHandlers();
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)

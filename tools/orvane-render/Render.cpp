@@ -13,11 +13,13 @@ double toDb (double linear)
     return linear > 0.0 ? 20.0 * std::log10 (linear) : -std::numeric_limits<double>::infinity();
 }
 
+} // namespace
+
 // A DAW bouncing a track tells the plug-in it is playing and where it is.
-class OfflinePlayHead : public juce::AudioPlayHead
+class RenderSession::PlayHead : public juce::AudioPlayHead
 {
 public:
-    explicit OfflinePlayHead (double rate) : sampleRate (rate) {}
+    explicit PlayHead (double rate) : sampleRate (rate) {}
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -33,13 +35,12 @@ public:
 private:
     double sampleRate;
 };
-} // namespace
 
 struct LevelAnalyser::State
 {
     State (int channels, double sampleRate)
         : meter (ebur128_init (static_cast<unsigned int> (channels), static_cast<unsigned long> (std::lround (sampleRate)),
-                               EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK))
+                               EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK))
     {
     }
 
@@ -81,56 +82,95 @@ void LevelAnalyser::add (const juce::AudioBuffer<float>& buffer, int startSample
 
 LevelSummary LevelAnalyser::getSummary() const
 {
-    LevelSummary summary;
-    auto* meter = state->meter;
-    if (meter == nullptr)
-        return summary;
+    return combine ({ this });
+}
 
+LevelSummary LevelAnalyser::combine (const std::vector<const LevelAnalyser*>& parts)
+{
+    LevelSummary summary;
+    std::vector<ebur128_state*> meters;
     double samplePeak = 0.0, truePeak = 0.0;
-    for (unsigned int ch = 0; ch < static_cast<unsigned int> (numChannels); ++ch)
+    for (const auto* part : parts)
     {
-        double value = 0.0;
-        if (ebur128_sample_peak (meter, ch, &value) == EBUR128_SUCCESS)
-            samplePeak = std::max (samplePeak, value);
-        if (ebur128_true_peak (meter, ch, &value) == EBUR128_SUCCESS)
-            truePeak = std::max (truePeak, value);
+        auto* meter = part != nullptr ? part->state->meter : nullptr;
+        if (meter == nullptr)
+            continue;
+        meters.push_back (meter);
+
+        for (unsigned int ch = 0; ch < static_cast<unsigned int> (part->numChannels); ++ch)
+        {
+            double value = 0.0;
+            if (ebur128_sample_peak (meter, ch, &value) == EBUR128_SUCCESS)
+                samplePeak = std::max (samplePeak, value);
+            if (ebur128_true_peak (meter, ch, &value) == EBUR128_SUCCESS)
+                truePeak = std::max (truePeak, value);
+        }
     }
+    if (meters.empty())
+        return summary;
 
     summary.samplePeakDb = toDb (samplePeak);
     summary.truePeakDb = toDb (std::max (truePeak, samplePeak));
 
     double loudness = 0.0;
-    if (ebur128_loudness_global (meter, &loudness) == EBUR128_SUCCESS && std::isfinite (loudness))
+    if (ebur128_loudness_global_multiple (meters.data(), meters.size(), &loudness) == EBUR128_SUCCESS && std::isfinite (loudness))
         summary.integratedLufs = loudness;
+
+    // Below the gate (silence) the range means nothing.
+    double range = 0.0;
+    if (std::isfinite (summary.integratedLufs)
+        && ebur128_loudness_range_multiple (meters.data(), meters.size(), &range) == EBUR128_SUCCESS && std::isfinite (range))
+        summary.loudnessRangeLu = range;
 
     return summary;
 }
 
-RenderResult renderThrough (HostedPlugin& hosted, double sampleRate, juce::int64 numSamples,
-                            const RenderSettings& settings, const RenderIo& io)
+RenderSession::RenderSession (HostedPlugin& pluginToUse, double rate, juce::int64 length, const RenderSettings& renderSettings)
+    : hosted (pluginToUse), sampleRate (rate), numSamples (length), settings (renderSettings),
+      playHead (std::make_unique<PlayHead> (rate))
+{
+    settings.blockSize = std::max (1, settings.blockSize);
+    auto& plugin = hosted.getInstance();
+    plugin.setPlayHead (playHead.get());
+    plugin.setNonRealtime (true);
+    plugin.prepareToPlay (sampleRate, settings.blockSize);
+    latencySamples = hosted.queryLatencySamples();
+}
+
+RenderSession::~RenderSession()
+{
+    auto& plugin = hosted.getInstance();
+    plugin.releaseResources();
+    plugin.setPlayHead (nullptr);
+}
+
+RenderResult RenderSession::run (const RenderIo& io)
 {
     RenderResult result;
     auto& plugin = hosted.getInstance();
-    const int blockSize = std::max (1, settings.blockSize);
+    const int blockSize = settings.blockSize;
     constexpr int numChannels = 2;
+    result.latencySamples = latencySamples;
 
-    OfflinePlayHead playHead (sampleRate);
-    plugin.setPlayHead (&playHead);
-    plugin.setNonRealtime (true);
-    plugin.prepareToPlay (sampleRate, blockSize);
-    result.latencySamples = hosted.queryLatencySamples();
-
-    const juce::int64 skip = settings.compensateLatency ? std::max (0, result.latencySamples) : 0;
+    const juce::int64 skip = settings.compensateLatency ? std::max (0, latencySamples) : 0;
     const juce::int64 total = numSamples + skip;
 
     juce::AudioBuffer<float> storage (numChannels, blockSize);
     juce::MidiBuffer midi;
-    LevelAnalyser inputLevels (numChannels, sampleRate, blockSize);
-    LevelAnalyser outputLevels (numChannels, sampleRate, blockSize);
+    auto inputLevels = std::make_shared<LevelAnalyser> (numChannels, sampleRate, blockSize);
+    auto outputLevels = std::make_shared<LevelAnalyser> (numChannels, sampleRate, blockSize);
 
     result.ok = true;
     for (juce::int64 fed = 0; fed < total;)
     {
+        if (settings.stop != nullptr && settings.stop->load())
+        {
+            result.ok = false;
+            result.interrupted = true;
+            result.error = "interrupted";
+            break;
+        }
+
         const int n = static_cast<int> (std::min<juce::int64> (blockSize, total - fed));
         juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), numChannels, n);
         block.clear();
@@ -144,10 +184,10 @@ RenderResult renderThrough (HostedPlugin& hosted, double sampleRate, juce::int64
                 result.error = "reading the input failed";
                 break;
             }
-            inputLevels.add (block, 0, inputCount);
+            inputLevels->add (block, 0, inputCount);
         }
 
-        playHead.position = fed;
+        playHead->position = fed;
         plugin.processBlock (block, midi);
         midi.clear();
 
@@ -156,7 +196,7 @@ RenderResult renderThrough (HostedPlugin& hosted, double sampleRate, juce::int64
         const int count = static_cast<int> (std::min<juce::int64> (n - first, numSamples - (fed + first - skip)));
         if (count > 0)
         {
-            outputLevels.add (block, first, count);
+            outputLevels->add (block, first, count);
             if (io.write != nullptr && ! io.write (block, first, count))
             {
                 result.ok = false;
@@ -170,12 +210,18 @@ RenderResult renderThrough (HostedPlugin& hosted, double sampleRate, juce::int64
             io.progress (std::min (fed, numSamples), numSamples);
     }
 
-    plugin.releaseResources();
-    plugin.setPlayHead (nullptr);
-
-    result.input = inputLevels.getSummary();
-    result.output = outputLevels.getSummary();
+    result.input = inputLevels->getSummary();
+    result.output = outputLevels->getSummary();
+    result.inputMeter = std::move (inputLevels);
+    result.outputMeter = std::move (outputLevels);
     return result;
+}
+
+RenderResult renderThrough (HostedPlugin& hosted, double sampleRate, juce::int64 numSamples,
+                            const RenderSettings& settings, const RenderIo& io)
+{
+    RenderSession session (hosted, sampleRate, numSamples, settings);
+    return session.run (io);
 }
 
 juce::AudioBuffer<float> renderBuffer (HostedPlugin& plugin, double sampleRate,
