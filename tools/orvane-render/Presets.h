@@ -1,0 +1,13 @@
+#pragma once
+
+#include "HostedPlugin.h"
+
+namespace orvane::render
+{
+/** The factory presets, one per line: name and what it is for. */
+juce::String describeFactoryPresets();
+
+/** Loads a factory preset (by name or its hyphenated form, any case) into the hosted plug-in the
+    way a host loads the shipped preset file; false with a reason when it does not exist or apply. */
+bool loadFactoryPreset (HostedPlugin& plugin, const juce::String& name, juce::String& error);
+} // namespace orvane::render
