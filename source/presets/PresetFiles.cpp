@@ -146,10 +146,26 @@ juce::String lv2PresetUri (const FactoryPreset& preset)
 juce::String lv2PresetsTurtle()
 {
     juce::String ttl;
-    ttl << "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+    ttl << "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
+           "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
            "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+           "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
            "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
-           "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
+           "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+           "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n\n";
+
+    // The two state properties of the framework's client, described so that validators and
+    // hosts know what they are.
+    ttl << "<" << lv2PluginUri() << ":StateString>\n"
+        << "\ta rdf:Property ;\n"
+        << "\trdfs:label \"plug-in state\" ;\n"
+        << "\trdfs:comment \"The plug-in's whole state, every parameter included, as the framework encodes it.\" ;\n"
+        << "\trdfs:range atom:String .\n\n"
+        << "<" << lv2PluginUri() << ":Program>\n"
+        << "\ta rdf:Property ;\n"
+        << "\trdfs:label \"program\" ;\n"
+        << "\trdfs:comment \"Index of one of the plug-in's own programs.\" ;\n"
+        << "\trdfs:range xsd:int .\n\n";
     for (const auto& preset : factoryPresets())
     {
         // The framework's LV2 client restores its whole state from this one base64 property.

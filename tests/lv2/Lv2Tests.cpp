@@ -339,6 +339,30 @@ TEST_F (Lv2Suite, EveryFactoryPresetLoadsAndRendersTheSameThroughBothFormats)
     }
 }
 
+TEST (RenderToolPresets, ListsEveryPresetAndTurnsAwayWrongChoices)
+{
+    const auto listing = runRenderTool ({ "--list-presets" });
+    ASSERT_EQ (listing.exitCode, 0) << listing.output;
+    for (const auto& preset : zav::orvane::factoryPresets())
+        EXPECT_TRUE (listing.output.contains (preset.name)) << preset.name;
+
+    const struct
+    {
+        juce::StringArray args;
+        const char* message;
+    } wrong[] = {
+        { { "--preset", "No Such Preset", "in.wav", "out.wav" }, "no factory preset 'No Such Preset'" },
+        { { "--preset", "gentle-glue", "--state", "x.vstpreset", "in.wav", "out.wav" }, "give one" },
+        { { "--list-presets", "in.wav" }, "--list-presets takes no files" },
+    };
+    for (const auto& row : wrong)
+    {
+        const auto run = runRenderTool (row.args);
+        EXPECT_EQ (run.exitCode, 2) << row.args.joinIntoString (" ");
+        EXPECT_TRUE (run.output.contains (row.message)) << run.output;
+    }
+}
+
 TEST_F (Lv2Suite, PresetsAHostSavedReloadIdentically)
 {
     const auto* preset = zav::orvane::findFactoryPreset ("Vintage Tube Colour");

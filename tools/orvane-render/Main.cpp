@@ -118,7 +118,11 @@ Options parseArguments (const juce::StringArray& args)
         else if (arg == "--state")
             options.stateFile = value();
         else if (arg == "--preset")
+        {
             options.presetName = value();
+            if (! factoryPresetExists (options.presetName))
+                throw Failure { "no factory preset '" + options.presetName + "' (see --list-presets)", exitUsage };
+        }
         else if (arg == "--list-presets")
             options.listPresets = flag();
         else if (arg == "--save-state")
@@ -228,7 +232,7 @@ std::unique_ptr<HostedPlugin> loadPlugin (const Options& options, double sampleR
     }
 
     if (options.presetName.isNotEmpty() && ! loadFactoryPreset (*plugin, options.presetName, error))
-        throw Failure { error, exitUsage };
+        throw Failure { error };
 
     for (const auto& setting : options.settings)
     {

@@ -17,6 +17,11 @@ juce::String describeFactoryPresets()
     return text;
 }
 
+bool factoryPresetExists (const juce::String& name)
+{
+    return zav::orvane::findFactoryPreset (name.toStdString()) != nullptr;
+}
+
 bool loadFactoryPreset (HostedPlugin& plugin, const juce::String& name, juce::String& error)
 {
     const auto* preset = zav::orvane::findFactoryPreset (name.toStdString());
