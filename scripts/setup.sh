@@ -17,6 +17,7 @@ packages=(
     juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev
     libebur128-dev libflac-dev libx11-dev clang-14 libclang-rt-14-dev
     xvfb xauth x11-utils libgl1-mesa-dri
+    liblilv-dev lilv-utils sordi lv2-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 #include "DemoMix.h"
 #include "FileSafety.h"
 #include "HostedPlugin.h"
+#include "Presets.h"
 #include "Render.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,10 +31,12 @@ const char* const usageText =
     "       orvane-render --album OUTDIR IN... master every IN with the same settings into OUTDIR\n"
     "       orvane-render --demo [DIR]         render a built-in demo mix into DIR\n"
     "       orvane-render --list-params        list the parameters\n"
+    "       orvane-render --list-presets       list the factory presets\n"
     "\n"
     "options:\n"
     "  --set ID=VALUE      set a parameter in its own units, e.g. --set zav-comp-ratio=4\n"
     "                      (switches take 0 or 1, choices their index; repeatable)\n"
+    "  --preset NAME       start from a factory preset (see --list-presets)\n"
     "  --state FILE        start from a saved state (.vstpreset)\n"
     "  --save-state FILE   save the final state (.vstpreset)\n"
     "  --bits 16|24|32f    output sample format (default: the input's)\n"
@@ -63,11 +66,12 @@ struct Options
 {
     juce::StringArray positional;
     juce::StringArray settings; // "ID=VALUE", in the order given
-    juce::String stateFile, saveStateFile, pluginPath, bits, albumFolder;
+    juce::String stateFile, saveStateFile, pluginPath, bits, albumFolder, presetName;
     int blockSize = 512, jobs = 0;
     std::optional<double> targetLufs, maxTruePeakDb;
     bool acceptTruncated = false, inPlace = false;
-    bool demo = false, listParams = false, latencyCompensation = true, quiet = false, json = false, help = false;
+    bool demo = false, listParams = false, listPresets = false, latencyCompensation = true, quiet = false, json = false,
+         help = false;
 };
 
 void printError (const juce::String& message)
@@ -134,6 +138,14 @@ Options parseArguments (const juce::StringArray& args)
             options.settings.add (value());
         else if (arg == "--state")
             options.stateFile = value();
+        else if (arg == "--preset")
+        {
+            options.presetName = value();
+            if (! factoryPresetExists (options.presetName))
+                throw Failure { "no factory preset '" + options.presetName + "' (see --list-presets)", exitUsage };
+        }
+        else if (arg == "--list-presets")
+            options.listPresets = flag();
         else if (arg == "--save-state")
             options.saveStateFile = value();
         else if (arg == "--plugin")
@@ -195,7 +207,15 @@ Options parseArguments (const juce::StringArray& args)
     if (options.maxTruePeakDb && ! options.targetLufs)
         throw Failure { "--max-true-peak goes with --target-lufs", exitUsage };
 
-    if (options.listParams)
+    if (options.presetName.isNotEmpty() && options.stateFile.isNotEmpty())
+        throw Failure { "--preset and --state both choose the starting state; give one", exitUsage };
+
+    if (options.listPresets)
+    {
+        if (! options.positional.isEmpty() || options.demo || options.albumFolder.isNotEmpty())
+            throw Failure { "--list-presets takes no files", exitUsage };
+    }
+    else if (options.listParams)
     {
         if (! options.positional.isEmpty() || options.demo || options.albumFolder.isNotEmpty())
             throw Failure { "--list-params takes no files", exitUsage };
@@ -260,6 +280,9 @@ std::unique_ptr<HostedPlugin> loadPlugin (const Options& options, double sampleR
         if (! plugin->loadPreset (preset, error))
             throw Failure { "state file '" + file.getFullPathName() + "': " + error };
     }
+
+    if (options.presetName.isNotEmpty() && ! loadFactoryPreset (*plugin, options.presetName, error))
+        throw Failure { error };
 
     for (const auto& setting : options.settings)
     {
@@ -589,6 +612,12 @@ int run (const juce::StringArray& args)
         if (options.help)
         {
             std::cout << usageText;
+            return 0;
+        }
+
+        if (options.listPresets)
+        {
+            std::cout << describeFactoryPresets();
             return 0;
         }
 
