@@ -2,6 +2,7 @@
 # One-stop set-up on Debian 12: installs what the build, the tests and the editor need (only what
 # is missing), the interface fonts, then configures and builds.
 #   scripts/setup.sh [debug|release] [cmake build targets...]
+#   scripts/setup.sh extras PACKAGE...      optional extras some scripts install on demand (ardour)
 # Safe to run again; a second run only rebuilds what changed.
 set -euo pipefail
 
@@ -11,6 +12,19 @@ shift || true
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+# Not needed by the build or the default test run; scripts/ardour-check.sh asks for it.
+optional_extras=(ardour)
+if [ "$config" = extras ]; then
+    for p in "$@"; do
+        [[ " ${optional_extras[*]} " == *" $p "* ]] || { echo "setup: '$p' is not an optional extra" >&2; exit 2; }
+    done
+    echo "setup: installing $*"
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
+        --no-install-recommends "$@" >/dev/null
+    exit
+fi
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config

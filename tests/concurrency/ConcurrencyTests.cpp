@@ -1,6 +1,7 @@
 // Every thread a host runs at once: audio, parameter automation, state save/restore, and the
 // message thread painting the open editor. Built with ThreadSanitizer by the hardening script.
 #include "PluginProcessor.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ TEST (Concurrency, AudioAutomationStateAndEditorRunTogether)
         const auto elapsed = juce::Time::getMillisecondCounter() - start;
         if (elapsed > 120000 || (elapsed >= 3000 && paints >= 20))
             break;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (16);
+        orvane::hosting::runMessageLoop (16);
         auto image = editor->createComponentSnapshot (editor->getLocalBounds());
         ++paints;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -133,6 +134,6 @@ inline bool closeColour (juce::Colour a, juce::Colour b, int tolerance = 6)
 
 inline void runMessageLoop (int ms = 30)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    orvane::hosting::runMessageLoop (ms);
 }
 } // namespace orvane::test

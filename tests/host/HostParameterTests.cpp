@@ -3,6 +3,7 @@
 
 #include "HostTestSupport.h"
 #include "support/ExpectedParameters.h"
+#include "MessageLoop.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -133,7 +134,7 @@ bool waitUntilHostHoldsSteps (render::HostedPlugin& plugin, int timeoutMs = 5000
             return true;
         if (juce::Time::getMillisecondCounter() > deadline)
             return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        orvane::hosting::runMessageLoop (10);
     }
 }
 

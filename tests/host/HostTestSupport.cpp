@@ -1,6 +1,7 @@
 #include "HostTestSupport.h"
 
 #include "AudioFiles.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,7 @@ int waitForHostLatency (juce::AudioPluginInstance& instance, int expected, int t
 {
     const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
     while (instance.getLatencySamples() != expected && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        orvane::hosting::runMessageLoop (10);
     return instance.getLatencySamples();
 }
 

@@ -7,8 +7,7 @@ target_sources (${target} PRIVATE
     "${orvane_render_dir}/LoudnessTarget.cpp"
     "${orvane_render_dir}/Render.cpp")
 target_include_directories (${target} PRIVATE "${orvane_render_dir}")
-target_include_directories (${target} SYSTEM PRIVATE
-    "${ORVANE_JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
+target_link_libraries (${target} PRIVATE orvane_hosting)
 
 find_package (PkgConfig REQUIRED)
 pkg_check_modules (ORVANE_HOST_TEST_DEPS REQUIRED IMPORTED_TARGET flac libebur128)

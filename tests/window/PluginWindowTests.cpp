@@ -5,6 +5,8 @@
 // ORVANE_SCREENSHOT_DIR, when set, receives PNG grabs of the window (give Xvfb a screen of at
 // least 1600 x 1600 so the 150 % window fits).
 
+#include "MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -29,7 +31,7 @@ constexpr int blockSize = 512;
 
 void pumpMessages (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    orvane::hosting::runMessageLoop (milliseconds);
 }
 
 // Feeds the plug-in a stereo tone in real time, as a host's audio thread would.

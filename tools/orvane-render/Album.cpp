@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 #include "FileSafety.h"
+#include "MessageLoop.h"
 
 #include <juce_events/juce_events.h>
 
@@ -135,7 +136,7 @@ void runJobs (int count, int jobs, std::atomic<bool>& stop, const std::function<
                 ++running;
             }
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (messageLoopSliceMs);
+            orvane::hosting::runMessageLoop (messageLoopSliceMs);
             if (tick != nullptr)
                 tick();
 

@@ -11,9 +11,9 @@ if (TARGET Orvane_VST3)
     add_dependencies (${name} Orvane_VST3)
 endif()
 
-# The VST3 interfaces, to ask the hosted plug-in for its latency as a DAW does.
-target_include_directories (${name} SYSTEM PRIVATE
-    "${ORVANE_JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
+# The framework's VST3 hosting, and the VST3 interfaces to ask the hosted plug-in for its latency
+# as a DAW does.
+target_link_libraries (${name} PRIVATE orvane_hosting)
 
 # The framework's FLAC codec shifts negative samples left on purpose; that is not ours to change.
 if (ORVANE_SANITIZE)
