@@ -442,7 +442,6 @@ TEST (RenderTool, FindsTheDriveForALoudnessTargetUnderTheCeiling)
     constexpr double rate = 44100.0;
     writeAudioFile (scratch["in.wav"], musicLike (rate, 6.0, -6.0, 1), rate, 32);
 
-    juce::StringArray heldBack;
     for (const double target : { -9.0, -14.0, -23.0 })
     {
         SCOPED_TRACE ("target " + juce::String (target));
@@ -451,16 +450,6 @@ TEST (RenderTool, FindsTheDriveForALoudnessTargetUnderTheCeiling)
                                     "--target-lufs", juce::String (target) });
         const auto json = parseJson (run);
         ASSERT_TRUE (json["target"].isObject()) << run.output;
-
-        // A limiter that lets its true peak over the ceiling as the drive rises stops the search
-        // short of a loud target; the tool says so, and the plug-in's output guard is what makes
-        // the target reachable. Until the plug-in holds its ceiling, that case is reported here.
-        if (run.exitCode == 3 && json["target"]["stoppedBy"].toString() == "true-peak-limit")
-        {
-            heldBack.add (juce::String (target) + " LUFS (" + json["target"]["message"].toString() + ")");
-            EXPECT_TRUE (static_cast<bool> (json["truePeakHeld"])) << "the render kept must hold the ceiling";
-            continue;
-        }
 
         EXPECT_EQ (run.exitCode, 0) << run.output;
         EXPECT_TRUE (static_cast<bool> (json["target"]["reached"])) << run.output;
@@ -475,10 +464,6 @@ TEST (RenderTool, FindsTheDriveForALoudnessTargetUnderTheCeiling)
         EXPECT_TRUE (static_cast<bool> (json["truePeakHeld"])) << run.output;
         EXPECT_NEAR (static_cast<double> (json["output"]["integratedLufs"]), levels.integratedLufs, 0.01);
     }
-
-    if (! heldBack.isEmpty())
-        GTEST_SKIP() << "the plug-in does not hold its true-peak ceiling under drive yet; not reached: "
-                     << heldBack.joinIntoString ("; ");
 }
 
 TEST (RenderTool, AnUnreachableTargetSaysWhatStoppedItAndKeepsTheClosestRender)

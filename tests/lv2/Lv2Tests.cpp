@@ -21,11 +21,9 @@ constexpr double materialRate = 44100.0;
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 // Both formats run the same code on the same blocks; only the hosts' float handling may differ.
 constexpr float sameAudioTolerance = 1.0e-6f;
-// How far the output's true peak may pass the limiter's ceiling. The chain holds the ceiling at four
-// times the host rate; the way down to the host rate still overshoots by up to about 1.7 dB with
-// the limiter driven hard. An output guard at the host rate is on its way; with it this becomes
-// the meter's own uncertainty (about 0.05 dB).
-constexpr double truePeakAllowanceDb = 2.0;
+// How far the output's true peak may pass the effective ceiling: the output guard holds it, so only
+// the meter's own uncertainty remains.
+constexpr double truePeakAllowanceDb = 0.1;
 
 struct Stereo
 {
