@@ -64,23 +64,18 @@ float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 // Largest magnitude of the interpolated points strictly between x[n - centre] and its successor.
 float intervalPeak (const TruePeakGuardState& s, const float* samples) noexcept
 {
+    constexpr int points = TruePeakGuardState::points;
+    float sums[points] = {};
+    for (int j = s.firstTap; j < s.firstTap + s.tapCount; ++j)
+    {
+        const float* w = s.weights.data() + j * points;
+        const float x = samples[j];
+        for (int p = 0; p < points; ++p)
+            sums[p] += w[p] * x;
+    }
     float peak = 0.0f;
-    for (int p = 0; p < phases - 1; ++p)
-    {
-        const float* w = s.taps.data() + p * taps;
-        float sum = 0.0f;
-        for (int j = 0; j < taps; ++j)
-            sum += w[j] * samples[tapsStart + j];
-        peak = std::max (peak, std::abs (sum));
-    }
-    for (int p = 0; p < s.meterPhases; ++p)
-    {
-        const float* w = s.meterTaps.data() + p * history;
-        float sum = 0.0f;
-        for (int j = 0; j < history; ++j)
-            sum += w[j] * samples[j];
-        peak = std::max (peak, std::abs (sum));
-    }
+    for (int p = 0; p < points; ++p)
+        peak = std::max (peak, std::abs (sums[p]));
     return peak;
 }
 
@@ -118,38 +113,50 @@ void prepareTruePeakGuard (TruePeakGuardState& state, double hostSampleRate)
     state.holdLength = state.averageLength1 + state.averageLength2 - 1;
     state.latency = truePeakGuardLatency (hostSampleRate);
 
-    // Kaiser-windowed sinc, each phase normalised to unity gain at DC.
+    // Kaiser-windowed sinc over the taps around the point, each phase normalised to unity gain at DC.
     const auto i0Beta = besselI0 (kaiserBeta);
+    const auto weight = [&state] (int j, int point) -> float&
+    { return state.weights[static_cast<std::size_t> (j * TruePeakGuardState::points + point)]; };
     for (int p = 1; p < phases; ++p)
     {
         const auto fraction = static_cast<double> (p) / phases;
         double w[taps];
         double total = 0.0;
-        for (int j = 0; j < taps; ++j)
+        for (int k = 0; k < taps; ++k)
         {
-            const auto t = j - taps / 2 + fraction; // from the j-th sample to the point
+            const auto t = k - taps / 2 + fraction; // from x[n - tapsStart - k] to the point
             const auto r = t / (taps / 2);
-            w[j] = sinc (t) * besselI0 (kaiserBeta * std::sqrt (std::max (1.0 - r * r, 0.0))) / i0Beta;
-            total += w[j];
+            w[k] = sinc (t) * besselI0 (kaiserBeta * std::sqrt (std::max (1.0 - r * r, 0.0))) / i0Beta;
+            total += w[k];
         }
-        for (int j = 0; j < taps; ++j)
-            state.taps[static_cast<std::size_t> ((p - 1) * taps + j)] = static_cast<float> (w[j] / total);
+        for (int k = 0; k < taps; ++k)
+            weight (tapsStart + k, p - 1) = static_cast<float> (w[k] / total);
     }
 
     // The meters' Hann-windowed sinc, unnormalised as they use it: a point t host samples from a
     // sample weighs it sinc (t) x hann, over +-24 over-sampled taps.
     const int factor = hostSampleRate < 96000.0 ? 4 : (hostSampleRate < 192000.0 ? 2 : 1);
-    state.meterPhases = factor - 1;
     for (int p = 1; p < factor; ++p)
         for (int j = 0; j < history; ++j)
         {
             const auto t = j - centre + static_cast<double> (p) / factor;
             const auto m = t * factor + (meterFilterLength - 1) / 2.0; // position in the meter's filter
             const auto inside = m >= 0.0 && m <= meterFilterLength - 1.0;
-            const auto weight =
-                inside ? sinc (t) * 0.5 * (1.0 - std::cos (2.0 * pi * m / (meterFilterLength - 1))) : 0.0;
-            state.meterTaps[static_cast<std::size_t> ((p - 1) * history + j)] = static_cast<float> (weight);
+            weight (j, phases - 1 + p - 1) = static_cast<float> (
+                inside ? sinc (t) * 0.5 * (1.0 - std::cos (2.0 * pi * m / (meterFilterLength - 1))) : 0.0);
         }
+
+    // Only the rows some point weighs.
+    int first = history, last = -1;
+    for (int j = 0; j < history; ++j)
+        for (int p = 0; p < TruePeakGuardState::points; ++p)
+            if (weight (j, p) != 0.0f)
+            {
+                first = std::min (first, j);
+                last = std::max (last, j);
+            }
+    state.firstTap = first;
+    state.tapCount = last - first + 1;
 
     const auto delaySize = powerOfTwoAbove (state.latency + 1);
     state.delayMask = delaySize - 1;

@@ -45,15 +45,14 @@ struct TruePeakGuardState
     std::int32_t latency = 0; // host samples from input to output
     std::int32_t delayMask = 0;
 
-    // Interpolation filter: for phase p (1 .. phases-1) and tap j, the weight of the j-th of the
-    // taps samples centred on the point p / phases of a sample after x[n - history / 2].
-    std::array<float, (truePeakGuardPhases - 1) * truePeakGuardTaps> taps{};
-
-    // The same points as a BS.1770 meter at this rate computes them (4x below 96 kHz, 2x below
-    // 192 kHz, none above), so the guard also holds what such a meter reads: up to three phases
-    // of weights over the whole history.
-    std::array<float, 3 * truePeakGuardHistory> meterTaps{};
-    std::int32_t meterPhases = 0;
+    // Every interpolated point the guard looks at between x[n - history / 2] and its successor,
+    // as weights[j][point] of x[n - j]: the 8x Kaiser-windowed sinc's seven points, then the points
+    // a BS.1770 meter computes at this rate (three at 4x below 96 kHz, one at 2x below 192 kHz,
+    // none above), so the guard also holds what such a meter reads. All points in a row, so the
+    // sums run side by side; unused points weigh nothing.
+    static constexpr int points = 12;
+    std::array<float, truePeakGuardHistory * points> weights{};
+    std::int32_t firstTap = 0, tapCount = truePeakGuardHistory; // the rows any point uses
 
     // Input history per channel, written twice so the newest samples are always one contiguous run.
     std::array<float, 2 * truePeakGuardHistory> historyL{}, historyR{};
