@@ -88,6 +88,35 @@ void ScaleStepper::paintOverChildren (juce::Graphics& g)
 }
 
 //==============================================================================
+OpenGLRendererProbe::~OpenGLRendererProbe()
+{
+    cancelPendingUpdate();
+}
+
+bool OpenGLRendererProbe::isSoftwareRasteriser (const juce::String& rendererName)
+{
+    for (const auto* name : { "llvmpipe", "softpipe", "swrast", "software rasterizer", "gdi generic",
+                              "basic render driver" })
+        if (rendererName.containsIgnoreCase (name))
+            return true;
+    return false;
+}
+
+void OpenGLRendererProbe::newOpenGLContextCreated()
+{
+    using namespace juce::gl;
+    const auto* name = reinterpret_cast<const char*> (glGetString (GL_RENDERER));
+    if (name != nullptr && isSoftwareRasteriser (juce::String::fromUTF8 (name)))
+        triggerAsyncUpdate();
+}
+
+void OpenGLRendererProbe::handleAsyncUpdate()
+{
+    if (onSoftwareRasteriser)
+        onSoftwareRasteriser();
+}
+
+//==============================================================================
 OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
@@ -125,6 +154,15 @@ OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
 
     tooltipWindow.toFront (false);
 
+    // Drawing through OpenGL unless the context is only a software rasteriser: the framework's own
+    // renderer then repaints just the areas a frame changed, where the context would composite
+    // the whole window every frame.
+    openGLProbe.onSoftwareRasteriser = [this]
+    {
+        openGLContext.detach();
+        repaint();
+    };
+    openGLContext.setRenderer (&openGLProbe);
     openGLContext.attachTo (*this);
     startTimerHz (refreshHz);
 }

@@ -40,6 +40,30 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScaleStepper)
 };
 
+// Watches every OpenGL context the editor is given. A software rasteriser (Mesa's llvmpipe or
+// softpipe, for instance) draws the console several times slower than the framework's own
+// renderer, because it composites the whole window on every frame: it is reported so the editor
+// can draw without it.
+class OpenGLRendererProbe : public juce::OpenGLRenderer,
+                            private juce::AsyncUpdater
+{
+public:
+    ~OpenGLRendererProbe() override;
+
+    // Called on the message thread once a context turns out to be a software rasteriser.
+    std::function<void()> onSoftwareRasteriser;
+
+    // True for the renderer strings of the rasterisers that run on the CPU.
+    static bool isSoftwareRasteriser (const juce::String& rendererName);
+
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override {}
+    void openGLContextClosing() override {}
+
+private:
+    void handleAsyncUpdate() override;
+};
+
 // The plug-in window: the console and its cards in a 1000 x 1000 logical space under one scale
 // transform, the first-open card, the 60 Hz refresh and the interface scale kept in the state.
 class OrvaneEditor : public juce::AudioProcessorEditor,
@@ -70,6 +94,7 @@ public:
     WelcomeModal welcomeModal;
     ScaleStepper scaleStepper;
     juce::TooltipWindow tooltipWindow;
+    OpenGLRendererProbe openGLProbe;
     juce::OpenGLContext openGLContext;
 
 private:

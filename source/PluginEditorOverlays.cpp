@@ -79,6 +79,11 @@ void styleReadOnlyBody (juce::TextEditor& body, float fontHeight, bool scrollabl
     body.setColour (juce::TextEditor::outlineColourId, frame);
     body.setColour (juce::TextEditor::focusedOutlineColourId, frame);
     body.setFont (mfd::monoFont (fontHeight, false));
+
+    // The console keeps repainting small areas under a shown card. Drawn straight through the
+    // framework's software renderer, a text body repainted in such a fragment places its glyphs
+    // differently from the rest of the line; drawn once into an image, every fragment matches.
+    body.setBufferedToImage (true);
 }
 
 void styleCloseButton (SimpleButton& button)

@@ -66,8 +66,24 @@ double CompReleaseCurveComponent::currentCrest() const
     return juce::jlimit (0.0, 1.0, finiteOr (processor.meterCompCrest.load(), 0.0));
 }
 
+// Everything a paint draws from: the release law and the live crest.
+CompReleaseCurveComponent::Shown CompReleaseCurveComponent::currentlyShown() const
+{
+    const auto m = currentModel();
+    return { m.applies ? 1.0 : 0.0, m.delayMs, m.averageMs, m.motionE, m.fastEff, m.slowEff, m.grMemory, currentCrest() };
+}
+
+void CompReleaseCurveComponent::refresh()
+{
+    if (! paintedOnce || currentlyShown() != painted)
+        repaint();
+}
+
 void CompReleaseCurveComponent::paint (juce::Graphics& g)
 {
+    painted = currentlyShown();
+    paintedOnce = true;
+
     const auto bounds = getLocalBounds().toFloat();
     g.setColour (juce::Colour (0xff02060c));
     g.fillRoundedRectangle (bounds, cornerRadius);

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 class OrvaneProcessor;
 
 // How the Radi-Dizodi program-dependent release time runs from steady to percussive material,
@@ -28,10 +30,20 @@ public:
     ReleaseModel currentModel() const;
     double currentCrest() const; // published crest, clamped to 0..1
 
+    // Repaints when the settings or the published compressor state now give another picture than
+    // the last paint drew: the owner calls this every frame, and a still picture costs nothing.
+    void refresh();
+
     static const char* const notApplicableText;
 
     OrvaneProcessor& processor;
 
 private:
+    using Shown = std::array<double, 8>;
+    Shown currentlyShown() const;
+
+    Shown painted {};
+    bool paintedOnce = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CompReleaseCurveComponent)
 };

@@ -10,6 +10,15 @@ namespace
 constexpr double floorDb = -60.0;
 constexpr double fullTintDb = 24.0;
 constexpr double tintThreshold = 0.02;
+juce::String captionOut (const OrvaneProcessor& p)
+{
+    return "Out " + mfd::fmt (p.meterOutputDb.load(), 1) + " dB";
+}
+
+juce::String captionGr (const OrvaneProcessor& p)
+{
+    return "GR " + mfd::fmt (p.meterCompGainDb.load(), 1) + " dB";
+}
 } // namespace
 
 CompressorScopeComponent::CompressorScopeComponent (OrvaneProcessor& p) : processor (p)
@@ -23,6 +32,14 @@ void CompressorScopeComponent::push (double inputLevelDb, double compGainDb)
     levelHistory[(size_t) slot] = inputLevelDb;
     grHistory[(size_t) slot] = compGainDb;
     writeIndex = (slot + 1) % historySize;
+
+    const std::pair<double, double> look { amplitudeFor (inputLevelDb), std::min (std::abs (compGainDb) / fullTintDb, 1.0) };
+    sameLookRun = look == newestLook ? std::min (sameLookRun + 1, historySize + 1) : 1;
+    newestLook = look;
+
+    // The entry that scrolled out looked like all the others too: the envelope did not move.
+    if (sameLookRun <= historySize || captionOut (processor) != paintedOut || captionGr (processor) != paintedGr)
+        repaint();
 }
 
 double CompressorScopeComponent::amplitudeFor (double levelDb)
@@ -119,9 +136,9 @@ void CompressorScopeComponent::paint (juce::Graphics& g)
     const juce::Rectangle<float> rightHalf (x0 + innerW / 2.0f, y0, innerW / 2.0f, captionH);
     g.setFont (mfd::monoFont (9.0f, true));
     g.setColour (juce::Colour (0xff4f7f9e));
-    g.drawText ("Out " + mfd::fmt (processor.meterOutputDb.load(), 1) + " dB", leftHalf,
-                juce::Justification::centredRight, true);
+    paintedOut = captionOut (processor);
+    paintedGr = captionGr (processor);
+    g.drawText (paintedOut, leftHalf, juce::Justification::centredRight, true);
     g.setColour (amber);
-    g.drawText ("GR " + mfd::fmt (processor.meterCompGainDb.load(), 1) + " dB", rightHalf,
-                juce::Justification::centredRight, true);
+    g.drawText (paintedGr, rightHalf, juce::Justification::centredRight, true);
 }

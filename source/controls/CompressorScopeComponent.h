@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <utility>
 
 class OrvaneProcessor;
 
@@ -19,8 +20,9 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    // Writes one tick's readings at writeIndex and advances it (the console may also write the
-    // fields directly).
+    // Writes one tick's readings at writeIndex and advances it, then repaints unless the picture
+    // stays the same: once the whole history shows one reading (silence, a stopped transport),
+    // scrolling it changes no pixel.
     void push (double inputLevelDb, double compGainDb);
 
     static constexpr int historySize = 360;
@@ -37,5 +39,11 @@ public:
     int writeIndex = 0;
 
 private:
+    // How the newest entry is drawn (envelope amplitude, tint fraction) and how many of the newest
+    // entries in a row are drawn that way; the history starts as 0 dB without reduction.
+    std::pair<double, double> newestLook { 1.0, 0.0 };
+    int sameLookRun = historySize;
+    juce::String paintedOut, paintedGr;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CompressorScopeComponent)
 };

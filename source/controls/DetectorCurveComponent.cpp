@@ -27,6 +27,21 @@ void smoothToward (float& smoothed, float target)
         return;
     smoothed = std::isfinite (smoothed) ? smoothed + (target - smoothed) * smoothingPerPaint : target;
 }
+
+// The easing has come to rest: another step would not move the value.
+bool atRest (float smoothed, float target)
+{
+    auto next = smoothed;
+    smoothToward (next, target);
+    return next == smoothed || (std::isnan (next) && std::isnan (smoothed));
+}
+
+std::array<float, 3> currentSettings (juce::AudioProcessorValueTreeState& apvts)
+{
+    return { mfd::rawParameter (apvts, "zav-comp-threshold-db", -18.0f),
+             std::max (mfd::rawParameter (apvts, "zav-comp-ratio", 2.0f), 1.01f),
+             std::max (mfd::rawParameter (apvts, "zav-comp-soft-knee-db", 6.0f), 0.0f) };
+}
 } // namespace
 
 DetectorCurveComponent::DetectorCurveComponent (juce::AudioProcessorValueTreeState& tree) : apvts (tree)
@@ -47,6 +62,18 @@ void DetectorCurveComponent::push (float compGainDb, float inputLevelDb)
     grWriteIndex = (slot + 1) % historySize;
     targetGrDb = reduction;
     targetInputDb = inputLevelDb;
+
+    sameReductionRun = reduction == newestReduction ? std::min (sameReductionRun + 1, historySize + 1) : 1;
+    newestReduction = reduction;
+    if (! wouldPaintTheSame())
+        repaint();
+}
+
+bool DetectorCurveComponent::wouldPaintTheSame() const
+{
+    // The entry that scrolled out held the same value as all the others: the strip did not move.
+    return sameReductionRun > historySize && atRest (smoothedGrDb, targetGrDb)
+           && atRest (smoothedInputDb, targetInputDb) && currentSettings (apvts) == paintedSettings;
 }
 
 void DetectorCurveComponent::rebuildCurvePath (float width, float height, float thresholdDb, float ratio, float kneeDb)
@@ -86,9 +113,8 @@ void DetectorCurveComponent::paint (juce::Graphics& g)
     if (w < 4.0f || h < 4.0f)
         return;
 
-    const float threshold = mfd::rawParameter (apvts, "zav-comp-threshold-db", -18.0f);
-    const float ratio = std::max (mfd::rawParameter (apvts, "zav-comp-ratio", 2.0f), 1.01f);
-    const float knee = std::max (mfd::rawParameter (apvts, "zav-comp-soft-knee-db", 6.0f), 0.0f);
+    paintedSettings = currentSettings (apvts);
+    const auto [threshold, ratio, knee] = paintedSettings;
     const float ch = curveHeightFraction * h;
 
     if (differs (threshold, cachedThresholdDb) || differs (ratio, cachedRatio) || differs (knee, cachedKneeDb)

@@ -17,7 +17,9 @@ public:
 
     void rebuildCurvePath (float width, float height, float thresholdDb, float ratio, float kneeDb);
 
-    // One tick's readings: compressor gain (dB, negative = reduction) and input level (dB).
+    // One tick's readings: compressor gain (dB, negative = reduction) and input level (dB). Repaints
+    // unless a paint would draw what the last one drew: the live point at rest, a strip holding one
+    // value throughout, and the settings the curve was drawn with.
     void push (float compGainDb, float inputLevelDb);
 
     static constexpr int historySize = 96;
@@ -38,5 +40,13 @@ public:
     float smoothedInputDb = -90.0f;
 
 private:
+    bool wouldPaintTheSame() const;
+
+    // The newest strip value and how many of the newest entries in a row hold it; the strip
+    // starts empty.
+    float newestReduction = 0.0f;
+    int sameReductionRun = historySize;
+    std::array<float, 3> paintedSettings { -1.0e9f, -1.0e9f, -1.0e9f }; // threshold, ratio, knee
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorCurveComponent)
 };

@@ -170,23 +170,9 @@ void MfdChannelPanel::tick()
             cell->showValue (v);
     }
 
-    {
-        const double scopeInput = processor.meterInputDb.load();
-        const double scopeGain = processor.meterCompGainDb.load();
-        compScope.levelHistory[(size_t)compScope.writeIndex] = scopeInput;
-        compScope.grHistory[(size_t)compScope.writeIndex] = scopeGain;
-        compScope.writeIndex = (compScope.writeIndex + 1) % CompressorScopeComponent::historySize;
-        compScope.repaint();
-    }
-    {
-        const float detectorInput = processor.meterInputDb.load();
-        const float g = juce::jmax (-processor.meterCompGainDb.load(), 0.0f);
-        detectorCurve.grHistory[(size_t)detectorCurve.grWriteIndex] = g;
-        detectorCurve.grWriteIndex = (detectorCurve.grWriteIndex + 1) % DetectorCurveComponent::historySize;
-        detectorCurve.targetGrDb = g;
-        detectorCurve.targetInputDb = detectorInput;
-        detectorCurve.repaint();
-    }
+    // Each display repaints itself only when the new readings change its picture.
+    compScope.push (processor.meterInputDb.load(), processor.meterCompGainDb.load());
+    detectorCurve.push (processor.meterCompGainDb.load(), processor.meterInputDb.load());
 
     preampRouting.refreshActiveFlags();
     eqRouting.refreshActiveFlags();
@@ -194,7 +180,7 @@ void MfdChannelPanel::tick()
     if (page == Eq)
         eqCurve.refresh();
     if (page == Comp && subPage == 1)
-        releaseCurve.repaint();
+        releaseCurve.refresh();
 
     repaintChangedStrips();
     repaintAutomatedControls();

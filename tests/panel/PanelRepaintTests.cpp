@@ -1,7 +1,9 @@
 #include "PanelTestSupport.h"
 #include "RecordingWindow.h"
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -123,4 +125,54 @@ TEST_F (PanelRepaint, SteadyReadingsInvalidateNothingButLiveDisplays)
         else
             EXPECT_TRUE (window.invalid.isEmpty()) << (int) page << ": " << window.invalid.getBounds().toString();
     }
+}
+
+// The live displays follow the readings too: once the readings hold still for as long as a display
+// shows (the scope's six seconds, the detector's strip and eased point), scrolling or easing would
+// change no pixel, and a tick invalidates nothing on any view, in silence or on a steady signal.
+TEST_F (PanelRepaint, HeldReadingsEventuallyInvalidateNothingOnTheLiveDisplays)
+{
+    struct View
+    {
+        const char* name;
+        int subPage, detectorCurve;
+    };
+    const View views[] = { { "scope", 0, 0 }, { "detector curve", 0, 1 }, { "release curve", 1, 0 } };
+    const std::pair<const char*, std::array<float, 5>> inputs[] = { { "silence", { -90.0f, -90.0f, 1.0f, 0.0f, 0.0f } },
+                                                                    { "steady", { -12.0f, -3.0f, 0.8f, -4.0f, -0.5f } } };
+    juce::Image screen (juce::Image::ARGB, 1000, 1000, true);
+    for (const auto& [inputName, m] : inputs)
+        for (const auto& v : views)
+        {
+            panel->setPage (MfdChannelPanel::Comp);
+            panel->changeSubPage (v.subPage);
+            panel->showDetectorCurve = v.detectorCurve;
+            panel->showPageContent();
+            setMeters (m[0], m[1], m[2], m[3], m[4]);
+
+            // A window paints what each tick invalidated; the detector's point eases with each paint.
+            for (int i = 0; i <= CompressorScopeComponent::historySize; ++i)
+            {
+                panel->tick();
+                window.paintInvalid (screen);
+            }
+            panel->tick();
+            EXPECT_TRUE (window.invalid.isEmpty()) << inputName << ", " << v.name << ": "
+                                                   << window.invalid.getBounds().toString();
+            window.paintInvalid (screen);
+
+            // A new reading shows at once.
+            processor.meterInputDb = m[0] + 20.0f;
+            processor.meterCompGainDb = m[3] - 6.0f;
+            processor.meterCompCrest = 0.5f;
+            panel->tick();
+            const auto* display = v.detectorCurve == 1 ? static_cast<juce::Component*> (&panel->detectorCurve)
+                                  : v.subPage == 1   ? static_cast<juce::Component*> (&panel->releaseCurve)
+                                                     : &panel->compScope;
+            EXPECT_TRUE (window.invalid.getBounds().intersects (display->getBounds()))
+                << inputName << ", " << v.name << ": a new reading repaints the display";
+            window.paintInvalid (screen);
+            processor.meterCompCrest = 0.0f;
+            panel->showDetectorCurve = 0;
+        }
 }

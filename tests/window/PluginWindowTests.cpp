@@ -17,10 +17,17 @@
 #include <X11/extensions/XTest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <set>
 #include <thread>
 
@@ -34,11 +41,56 @@ void pumpMessages (int milliseconds)
     orvane::hosting::runMessageLoop (milliseconds);
 }
 
-// Feeds the plug-in a stereo tone in real time, as a host's audio thread would.
+// What the audio thread plays: the steady test tone, a short groove that moves every meter the
+// way music does, or digital silence.
+enum class Input
+{
+    tone,
+    music,
+    silence
+};
+
+// A groove of kick, snare, hats, bass and a wide pad at 120 bpm; deterministic.
+class Groove
+{
+public:
+    std::pair<double, double> next()
+    {
+        constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
+        const double t = (double) n++ / sampleRate;
+        const double beat = std::fmod (t, 0.5);
+        const double kick = std::sin (twoPi * (45.0 + 90.0 * std::exp (-beat * 30.0)) * beat) * std::exp (-beat * 9.0);
+        const double snare = (std::fmod (t + 0.25, 1.0) < 0.5 ? 1.0 : 0.0) * noise() * std::exp (-std::fmod (t + 0.25, 0.5) * 18.0);
+        const double hat = noise() * std::exp (-std::fmod (t, 0.125) * 60.0) * 0.25;
+        static const double bassNotes[] = { 55.0, 55.0, 65.41, 49.0 };
+        const double bass = std::tanh (2.0 * std::sin (twoPi * bassNotes[(int) (t / 0.5) % 4] * t)) * 0.35;
+        double padL = 0.0, padR = 0.0;
+        for (auto f : { 220.0, 277.18, 329.63, 415.3 })
+        {
+            padL += std::sin (twoPi * f * 0.997 * t);
+            padR += std::sin (twoPi * f * 1.003 * t + 0.7);
+        }
+        const double swell = 0.6 + 0.4 * std::sin (twoPi * std::fmod (t, 2.0) / 2.0);
+        const double mono = 0.75 * kick + 0.35 * snare + bass;
+        return { 0.9 * (mono + 0.06 * swell * padL + 0.8 * hat), 0.9 * (mono + 0.06 * swell * padR - 0.6 * hat) };
+    }
+
+private:
+    double noise()
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return ((double) (seed >> 8) / (double) (1u << 24)) * 2.0 - 1.0;
+    }
+
+    std::int64_t n = 0;
+    std::uint32_t seed = 12345u;
+};
+
+// Feeds the plug-in stereo audio in real time, as a host's audio thread would.
 class AudioPump
 {
 public:
-    explicit AudioPump (juce::AudioProcessor& p) : processor (p)
+    explicit AudioPump (juce::AudioProcessor& p, Input in = Input::tone) : input (in), processor (p)
     {
         thread = std::thread ([this] { run(); });
     }
@@ -50,25 +102,36 @@ public:
     }
 
     std::atomic<int> blocks { 0 };
+    std::atomic<Input> input;
 
 private:
     void run()
     {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
+        Groove groove;
         double phase = 0.0;
         const auto blockMs = 1000.0 * blockSize / sampleRate;
         auto next = juce::Time::getMillisecondCounterHiRes();
         while (running)
         {
+            const auto playing = input.load();
             for (int i = 0; i < blockSize; ++i)
             {
-                // A loud tone with a beat between the channels, so meters, limiter and correlation move.
-                const auto left = 0.9 * std::sin (phase);
-                const auto right = 0.9 * std::sin (phase * 1.003);
+                double left = 0.0, right = 0.0;
+                if (playing == Input::tone)
+                {
+                    // A loud tone with a beat between the channels, so meters, limiter and correlation move.
+                    left = 0.9 * std::sin (phase);
+                    right = 0.9 * std::sin (phase * 1.003);
+                    phase += 2.0 * juce::MathConstants<double>::pi * 220.0 / sampleRate;
+                }
+                else if (playing == Input::music)
+                {
+                    std::tie (left, right) = groove.next();
+                }
                 buffer.setSample (0, i, static_cast<float> (left));
                 buffer.setSample (1, i, static_cast<float> (right));
-                phase += 2.0 * juce::MathConstants<double>::pi * 220.0 / sampleRate;
             }
             processor.processBlock (buffer, midi);
             ++blocks;
@@ -145,6 +208,27 @@ public:
         pumpMessages (250);
     }
 
+    // How deep X windows nest inside a window: the host embeds the plug-in's window (2), and an
+    // attached OpenGL context draws into a window of its own inside that one (3).
+    int nestingDepth (::Window w)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, w, &root, &parent, &children, &count) == 0)
+            return 0;
+        int deepest = 0;
+        for (unsigned int i = 0; i < count; ++i)
+            deepest = std::max (deepest, 1 + nestingDepth (children[i]));
+        if (children != nullptr)
+            XFree (children);
+        return deepest;
+    }
+
+    int nestingDepth (juce::ComponentPeer& peer)
+    {
+        return nestingDepth ((::Window) reinterpret_cast<uintptr_t> (peer.getNativeHandle()));
+    }
+
     // The plug-in draws into a foreign X window: only the screen itself shows what the user sees.
     juce::Image grab (juce::Rectangle<int> area)
     {
@@ -200,6 +284,58 @@ double processCpuSeconds()
            + 1e-6 * static_cast<double> (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
+// A file of /proc whole (the framework reads a file by its size, which /proc reports as 0).
+std::string readProcFile (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+// The X server this test draws on (xvfb-run starts it beside us): found by the display number in
+// its command line, so the drawing it does for us can be counted as well. 0 when not found.
+int findXServer()
+{
+    const juce::String display (std::getenv ("DISPLAY"));
+    const auto number = display.fromFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf (".", false, false);
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto pid = entry.getFile().getFileName().getIntValue();
+        if (pid <= 0)
+            continue;
+        const auto raw = readProcFile ("/proc/" + std::to_string (pid) + "/cmdline");
+        juce::StringArray args;
+        for (size_t start = 0; start < raw.size(); start = raw.find ('\0', start) + 1)
+        {
+            args.add (juce::String (raw.c_str() + start));
+            if (raw.find ('\0', start) == std::string::npos)
+                break;
+        }
+        if (args.size() > 1 && args[0].endsWith ("Xvfb") && args.contains (":" + number))
+            return pid;
+    }
+    return 0;
+}
+
+double processCpuSeconds (int pid)
+{
+    if (pid <= 0)
+        return 0.0;
+    const juce::String stat (readProcFile ("/proc/" + std::to_string (pid) + "/stat"));
+    // Fields after the command name (which may hold blanks): state is field 3, utime 14, stime 15.
+    const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+    if (fields.size() < 13)
+        return 0.0;
+    return (fields[11].getDoubleValue() + fields[12].getDoubleValue()) / static_cast<double> (sysconf (_SC_CLK_TCK));
+}
+
+juce::String loadAverage()
+{
+    double load[3] {};
+    if (getloadavg (load, 3) != 3)
+        return "?";
+    return juce::String (load[0], 2) + " " + juce::String (load[1], 2) + " " + juce::String (load[2], 2);
+}
+
 class PluginWindow : public ::testing::Test
 {
 protected:
@@ -226,11 +362,11 @@ protected:
     // Prepared while the editor is open: the latency report then travels through the host's run
     // loop on this thread. Without an open editor, the framework's Linux plug-in client answers on
     // a message thread of its own, which the framework's host asserts against.
-    void startAudio()
+    void startAudio (Input input = Input::tone)
     {
         plugin->prepareToPlay (sampleRate, blockSize);
         pumpMessages (300);
-        pump = std::make_unique<AudioPump> (*plugin);
+        pump = std::make_unique<AudioPump> (*plugin, input);
     }
 
     void TearDown() override
@@ -286,6 +422,14 @@ protected:
             window->setTopLeftPosition (0, 0);
             pumpMessages (200);
         }
+    }
+
+    // Steps until the window has the side of `percent`, tolerating clicks a loaded machine loses.
+    void scaleTo (int percent)
+    {
+        const auto side = juce::roundToInt (percent * 10.0f);
+        for (int attempt = 0; attempt < 40 && editor->getWidth() != side; ++attempt)
+            stepScale (editor->getWidth() < side ? +1 : -1, 1);
     }
 
     juce::Image grabWindow()
@@ -381,32 +525,101 @@ TEST_F (PluginWindow, RunsWithAudioAcrossPagesScalesAndReopening)
     EXPECT_GT (pump->blocks.load(), 500) << "audio ran on its own thread throughout";
 }
 
-// Process CPU attributable to the open editor at 100 %: open minus closed, with audio running.
-// Prints figures only; run it on its own: --gtest_also_run_disabled_tests --gtest_filter=*Cpu*
-TEST_F (PluginWindow, DISABLED_EditorCpuLoad)
+// Xvfb offers OpenGL only through Mesa's software rasterisers, which draw the console slower than
+// the framework's own renderer: the editor lets its context go and draws without it.
+TEST_F (PluginWindow, DrawsWithoutOpenGLOnASoftwareRasteriser)
 {
-    const auto seconds = juce::jmax (20, juce::String (std::getenv ("ORVANE_CPU_SECONDS")).getIntValue());
+    if (findXServer() == 0)
+        GTEST_SKIP() << "not on Xvfb: the OpenGL driver may be a real one";
     openEditor();
     startAudio();
-    screen.click (logical (848.0f, 152.0f)); // welcome card away: measure the console itself
-    stepScale (+1, 9);
-    stepScale (-1, 5);
-    ASSERT_EQ (editor->getWidth(), 1000);
-    pumpMessages (2000);
+    pumpMessages (1500);
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_EQ (screen.nestingDepth (*peer), 2) << "an OpenGL context still draws into the plug-in's window";
+    EXPECT_GT (distinctColours (grabWindow()), 40) << "the window shows no drawn interface";
+    closeEditor();
+}
 
-    auto measure = [&]
+// CPU attributable to the open editor, with audio running: the process's CPU time (all its
+// threads, software OpenGL included) plus the X server's, open minus closed with the same input.
+// Prints figures only; run it on its own, on a screen tall enough for 150 %:
+//   xvfb-run -a -s "-screen 0 1920x1600x24" orvane_window_tests --gtest_also_run_disabled_tests
+//       --gtest_filter=*Cpu*
+// ORVANE_CPU_SECONDS sets each window (default 20 s); ORVANE_CPU_PERF names a folder that receives
+// a perf profile of this process for each open-editor case (perf must be installed).
+TEST_F (PluginWindow, DISABLED_EditorCpuLoad)
+{
+    const auto seconds = juce::jmax (5, juce::String (std::getenv ("ORVANE_CPU_SECONDS")).getIntValue());
+    const juce::String perfDir (std::getenv ("ORVANE_CPU_PERF"));
+    const auto xServer = findXServer();
+    openEditor();
+    startAudio (Input::music);
+    screen.click (logical (848.0f, 152.0f)); // welcome card away: measure the console itself
+    scaleTo (150); // 75 % steps to 150 % and down to 100 % in tens
+    scaleTo (100);
+    ASSERT_EQ (editor->getWidth(), 1000);
+
+    struct Share
     {
+        double process = 0.0, server = 0.0;
+    };
+    auto measure = [&] (const juce::String& name, bool profile)
+    {
+        pumpMessages (2000); // the meters settle on the new input
+        std::unique_ptr<juce::ChildProcess> perf;
+        if (profile && perfDir.isNotEmpty())
+        {
+            perf = std::make_unique<juce::ChildProcess>();
+            perf->start (juce::StringArray { "perf", "record", "-q", "-F", "499", "-g", "-p",
+                                             juce::String (static_cast<int> (getpid())), "-o",
+                                             perfDir + "/" + name + ".data", "--", "sleep",
+                                             juce::String (seconds) });
+        }
+        const auto loadBefore = loadAverage();
         const auto wallStart = juce::Time::getMillisecondCounterHiRes();
         const auto cpuStart = processCpuSeconds();
+        const auto serverStart = processCpuSeconds (xServer);
         pumpMessages (seconds * 1000);
         const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
-        return 100.0 * (processCpuSeconds() - cpuStart) / wall;
+        Share s { 100.0 * (processCpuSeconds() - cpuStart) / wall, 100.0 * (processCpuSeconds (xServer) - serverStart) / wall };
+        std::printf ("  %-26s process %5.1f %%  X server %5.1f %%  (load average %s -> %s)\n", name.toRawUTF8(),
+                     s.process, s.server, loadBefore.toRawUTF8(), loadAverage().toRawUTF8());
+        std::fflush (stdout);
+        if (perf != nullptr)
+            perf->waitForProcessToFinish (30000);
+        return s;
     };
 
-    const auto open = measure();
+    std::printf ("editor CPU, %d s per window, %s\n", seconds,
+                 xServer > 0 ? "X server found" : "X server not found (its share reads 0)");
+    const auto musicOpen = measure ("open-100-music", true);
+    pump->input = Input::silence;
+    const auto silenceOpen = measure ("open-100-silence", true);
+    // The compressor page, whose scope scrolls the whole six seconds every frame.
+    screen.click (logical (337.0f, 33.0f));
+    const auto silenceOpenComp = measure ("open-100-silence-comp", false);
+    pump->input = Input::music;
+    const auto musicOpenComp = measure ("open-100-music-comp", true);
+    screen.click (logical (115.0f, 33.0f)); // back to the rider page
+
+    scaleTo (150);
+    ASSERT_EQ (editor->getWidth(), 1500);
+    const auto musicOpenLarge = measure ("open-150-music", true);
     closeEditor();
-    pumpMessages (1000);
-    const auto closed = measure();
-    std::printf ("editor CPU over %d s at 100 %%: open %.1f %%, closed %.1f %%, editor %.1f %% of one core\n",
-                 seconds, open, closed, open - closed);
+    const auto musicClosed = measure ("closed-music", false);
+    pump->input = Input::silence;
+    const auto silenceClosed = measure ("closed-silence", false);
+
+    const auto report = [] (const char* name, Share open, Share closed)
+    {
+        std::printf ("editor %-26s %5.1f %% of one core (process %5.1f, X server %5.1f)\n", name,
+                     open.process - closed.process + open.server - closed.server, open.process - closed.process,
+                     open.server - closed.server);
+    };
+    report ("100 % with music:", musicOpen, musicClosed);
+    report ("100 % with silence:", silenceOpen, silenceClosed);
+    report ("150 % with music:", musicOpenLarge, musicClosed);
+    report ("compressor page, music:", musicOpenComp, musicClosed);
+    report ("compressor page, silence:", silenceOpenComp, silenceClosed);
 }
