@@ -190,9 +190,12 @@ for i in $(seq 1 "$runs"); do
         if [ -n "$ref" ]; then
             result=$(python3 "$here/wavtool.py" analyse "$export_file" "$ref" "${latency:-0}")
             echo "  compared with $(basename "$ref") (latency ${latency:-0}): $result"
-            diff=$(sed -n 's/.*max_diff=\([^ ]*\).*/\1/p' <<<"$result")
-            # Float rounding: well under one 24-bit step.
-            python3 -c "import sys; sys.exit(0 if float('${diff:-inf}') <= 1e-6 else 1)" || compare_failed=1
+            diff=$(sed -n 's/.* max_diff=\([^ ]*\).*/\1/p' <<<"$result")
+            settled=$(sed -n 's/.*max_diff_after_2s=\([^ ]*\).*/\1/p' <<<"$result")
+            # Equal within float rounding; a plug-in with memory (Orvane's adaptive stages) starts
+            # the export from whatever the host played it before, so after 2 s it must be within
+            # -80 dBFS, and within -40 dBFS before.
+            python3 -c "import sys; sys.exit(0 if float('${diff:-inf}') <= 1e-6 or (float('${diff:-inf}') <= 1e-2 and float('${settled:-inf}') <= 1e-4) else 1)" || compare_failed=1
         else
             compare_failed=1
         fi

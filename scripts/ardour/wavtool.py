@@ -181,21 +181,25 @@ def analyse(export_path, reference_path=None, latency=0):
             n = min(frames, len(ref[0])) - abs(offset)
             if n <= 0:
                 continue
-            worst, energy, error = 0.0, 0.0, 0.0
+            worst, settled, energy, error = 0.0, 0.0, 0.0, 0.0
+            settle = 2 * rate  # the adaptive stages' memory of what the host played before
             for c in range(min(len(out), len(ref))):
                 a = out[c][max(0, offset):max(0, offset) + n]
                 r = ref[c][max(0, -offset):max(0, -offset) + n]
-                for x, y in zip(a, r):
-                    d = x - y
-                    worst = max(worst, abs(d))
+                for k, (x, y) in enumerate(zip(a, r)):
+                    d = abs(x - y)
+                    worst = max(worst, d)
+                    if k >= settle:
+                        settled = max(settled, d)
                     error += d * d
                     energy += y * y
             if best is None or worst < best[1]:
-                best = (offset, worst, error, energy)
+                best = (offset, worst, settled, error, energy)
         if best:
-            offset, worst, error, energy = best
+            offset, worst, settled, error, energy = best
             ratio = 10 * math.log10(error / energy) if error > 0 and energy > 0 else -math.inf
-            fields += [f"offset={offset}", f"max_diff={worst:.3g}", f"diff_to_signal_db={ratio:.1f}"]
+            fields += [f"offset={offset}", f"max_diff={worst:.3g}", f"max_diff_after_2s={settled:.3g}",
+                       f"diff_to_signal_db={ratio:.1f}"]
     print(" ".join(fields))
 
 
