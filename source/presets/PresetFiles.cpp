@@ -22,18 +22,15 @@ juce::String vst3ComponentClassId()
     return id;
 }
 
-// The framework's VST3 client appends its own bypass switch behind the plug-in's blob.
+// The framework's VST3 client appends a private-data trailer behind the plug-in's blob. It is empty
+// because "zav-bypass" is the plug-in's bypass parameter (the client then keeps no bypass of its own).
 juce::MemoryBlock vst3ComponentState (const juce::MemoryBlock& stateBlob)
 {
     static constexpr const char* privateDataTag = "JUCEPrivateData";
     juce::MemoryOutputStream out;
     out.write (stateBlob.getData(), stateBlob.getSize());
     out.writeInt64 (0);
-    const auto privateStart = out.getPosition();
-    juce::ValueTree privateData (privateDataTag);
-    privateData.setProperty ("Bypass", false, nullptr);
-    privateData.writeToStream (out);
-    out.writeInt64 (static_cast<juce::int64> (out.getPosition() - privateStart));
+    out.writeInt64 (0);
     out.write (privateDataTag, std::strlen (privateDataTag));
     return out.getMemoryBlock();
 }
