@@ -205,7 +205,7 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
     // What the stages hand on, per pair.
     DetectorReading readings[span];
     AdvLimiterDetection detections[span];
-    double riderDb[span], compDb[span], compGainDb[span], programMemory[span], grMemory[span];
+    double riderDb[span], compDb[span], compGainDb[span], programMemory[span], grMemory[span], limiterGain[span];
     DynamicsSampleResult last{};
 
     for (int start = 0; start < n; start += span)
@@ -277,11 +277,11 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
             tubeAndPhaseGuard (state, params, coeffs, tube, compGainDb[k], programMemory[k], grMemory[k], l[k], r[k]);
 
         for (int k = 0; k < count; ++k)
-            detections[k] = advLimiterDetect (state.limiter, params.limiter, coeffs.limiter,
-                                              limiterInputGain (params, coeffs, compGainDb[k]), l[k], r[k]);
+            limiterGain[k] = limiterInputGain (params, coeffs, compGainDb[k]);
+        advLimiterDetectBlock (state.limiter, params.limiter, coeffs.limiter, limiterGain, l, r, count, detections);
+        advLimiterApplyGainBlock (state.limiter, params.limiter, coeffs.limiter, detections, l, r, count);
         for (int k = 0; k < count; ++k)
         {
-            advLimiterApplyGain (state.limiter, params.limiter, coeffs.limiter, detections[k], l[k], r[k]);
             l[k] = clampOutput (l[k]);
             r[k] = clampOutput (r[k]);
         }
