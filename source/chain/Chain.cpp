@@ -238,10 +238,9 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
 
         // The dynamics stage in its three parts: none of them feeds back into the one before.
         auto& dynamics = state.dynamics;
-        for (int k = 0; k < count; ++k)
-            readings[k] = processDetectorSample (dynamics.detector, params.dynamics.detector, coeffs.dynamics.detector,
-                                                 coeffs.detectorWindow, l[k], r[k], lookL, lookR,
-                                                 lookEnd + start + k, lookPos + start + k);
+        processDetectorBlock (dynamics.detector, params.dynamics.detector, coeffs.dynamics.detector,
+                              coeffs.detectorWindow, l, r, count, lookL, lookR, lookEnd + start, lookPos + start,
+                              readings);
         for (int k = 0; k < count; ++k)
         {
             const auto& d = readings[k];
@@ -257,24 +256,32 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
             programMemory[k] = comp.programMemory;
             grMemory[k] = comp.grMemory;
         }
-        for (int k = 0; k < count; ++k)
+        // The gains of two pairs in one vector: dynamicsLinearGain on each.
+        DynamicsGainDb gain{};
+        for (int k = 0; k < count; k += 2)
         {
-            const auto gain = dynamicsStageGainDb (params.dynamics, riderDb[k], compDb[k], compGainDb[k]);
-            const auto g = dynamicsLinearGain (gain.totalDb);
-            l[k] *= g;
-            r[k] *= g;
-            if (k == count - 1)
-                last = { l[k], r[k], riderDb[k], compDb[k], gain.makeupDb, gain.totalDb };
+            const int k1 = std::min (k + 1, count - 1);
+            gain = dynamicsStageGainDb (params.dynamics, riderDb[k], compDb[k], compGainDb[k]);
+            const auto gain1 = dynamicsStageGainDb (params.dynamics, riderDb[k1], compDb[k1], compGainDb[k1]);
+            const Lanes g = fastExp (Lanes{ gain.totalDb, gain1.totalDb } * lanes::splat (nepersPerDecibel));
+            lanes::store (lanes::load (l, r, k) * lanes::splat (g[0]), l, r, k);
+            if (k1 != k)
+            {
+                lanes::store (lanes::load (l, r, k1) * lanes::splat (g[1]), l, r, k1);
+                gain = gain1;
+            }
         }
+        last = { l[count - 1], r[count - 1], riderDb[count - 1], compDb[count - 1], gain.makeupDb, gain.totalDb };
 
         if (params.preampPostComp)
             preamp();
         if (params.eqPostComp)
             eq();
 
-        const bool tube = tubeCharacterRuns (params);
-        for (int k = 0; k < count; ++k)
-            tubeAndPhaseGuard (state, params, coeffs, tube, compGainDb[k], programMemory[k], grMemory[k], l[k], r[k]);
+        if (tubeCharacterRuns (params))
+            applyVariMotionTubeCharacterBlock (state.tube, coeffs.tube, compGainDb, programMemory, grMemory, l, r,
+                                               count);
+        processPhaseGuardBlock (state.phaseGuard, params.phaseGuard, coeffs.phaseGuard, l, r, count);
 
         for (int k = 0; k < count; ++k)
             limiterGain[k] = limiterInputGain (params, coeffs, compGainDb[k]);

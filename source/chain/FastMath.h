@@ -689,7 +689,9 @@ inline Lanes fastExp (Lanes x) noexcept
     const LaneBits k = lanes::bitsOf (shifted) - lanes::bitsOf (splat (shift));
     const Lanes r = (xs - kd * splat (ln2Over256Hi)) - kd * splat (ln2Over256Lo);
     const LaneWords table{ bitsOf (exp2Table[k[0] & 255]), bitsOf (exp2Table[k[1] & 255]) };
-    const Lanes scale = lanes::fromWords (table + ((LaneWords) (k >> 8) << 52));
+    // Only the low bits of k >> 8 survive the shift into the exponent, so a logical shift (all
+    // SSE2 has for 64-bit lanes) does.
+    const Lanes scale = lanes::fromWords (table + (((LaneWords) k >> 8) << 52));
 
     const Lanes r2 = r * r;
     Lanes y = scale + scale * (r + r2 * ((splat (0.5) + r * splat (1.0 / 6.0)) + r2 * splat (1.0 / 24.0)));
@@ -713,9 +715,11 @@ inline Lanes fastLog (Lanes x) noexcept
     const LaneWords tmp = ix - logOffset;
     const LogEntry& e0 = logTable[(tmp[0] >> 43) & 511];
     const LogEntry& e1 = logTable[(tmp[1] >> 43) & 511];
-    // The exponent, |e| < 1100, converted exactly through the same shifted sum as in fastExp.
+    // The exponent, |e| < 1100: offset by 2048 so a logical shift finds it, then converted exactly
+    // through the same shifted sum as in fastExp.
     constexpr double shift = 0x1.8p52;
-    const Lanes e = lanes::fromBits (lanes::bitsOf (splat (shift)) + ((LaneBits) tmp >> 52)) - splat (shift);
+    const LaneWords offsetE = (tmp ^ 0x8000000000000000) >> 52;
+    const Lanes e = lanes::fromWords (lanes::wordsOf (splat (shift)) + offsetE) - splat (shift + 2048.0);
     const Lanes z = lanes::fromWords (ix - (tmp & 0xfff0000000000000));
     const Lanes r = (z - Lanes{ e0.c, e1.c }) * Lanes{ e0.invC, e1.invC };
 

@@ -471,7 +471,7 @@ inline Lanes levelDbLanes (Lanes x) noexcept
 struct StageLanes
 {
     Lanes gainDb, velocity, rate, rateInverse, heldPeak;
-    LaneBits holdRemaining;
+    Lanes holdRemaining; // whole numbers: SSE2 compares doubles, not 64-bit integers
 
     explicit StageLanes (const AdvLimiterStageState& s) noexcept
         : gainDb{ s.left.gainDb, s.right.gainDb },
@@ -479,7 +479,7 @@ struct StageLanes
           rate{ s.left.rate, s.right.rate },
           rateInverse{ s.left.rateInverse, s.right.rateInverse },
           heldPeak{ s.left.heldPeak, s.right.heldPeak },
-          holdRemaining{ s.left.holdRemaining, s.right.holdRemaining }
+          holdRemaining{ double (s.left.holdRemaining), double (s.right.holdRemaining) }
     {
     }
 
@@ -505,8 +505,8 @@ inline void stageStepLanes (StageLanes& s, double thresholdDb, double kneeDb, do
 {
     // holdPeak
     const LaneBits rising = peakDb >= s.heldPeak;
-    const LaneBits holding = ~rising & (s.holdRemaining >= 1);
-    s.holdRemaining = rising ? LaneBits{ holdSamples, holdSamples } : s.holdRemaining + holding; // holding is -1
+    const LaneBits holding = ~rising & (s.holdRemaining >= splat (1.0));
+    s.holdRemaining = rising ? splat (holdSamples) : s.holdRemaining - (holding ? splat (1.0) : splat (0.0));
     s.heldPeak = holding ? s.heldPeak : peakDb;
     const Lanes w = s.heldPeak + splat (weightDb);
 
