@@ -155,33 +155,6 @@ void detector (benchmark::State& st)
         });
 }
 
-// The block form the chain runs, with the logarithms of two pairs in one vector.
-void detectorBlock (benchmark::State& st)
-{
-    const auto& s = stimulus();
-    DetectorParams params;
-    DetectorState state;
-    DetectorCoeffs coeffs;
-    DetectorReading readings[detectorBlockSpan];
-    std::size_t i = 0;
-    for (auto _ : st)
-    {
-        coeffs = makeDetectorCoeffs (params, fs);
-        for (std::size_t k = 0; k < blockSize; k += detectorBlockSpan)
-        {
-            if (i + detectorBlockSpan > s.length)
-                i = 0;
-            const auto pos = std::int64_t (i);
-            processDetectorBlock (state, params, coeffs, detectorWindow, s.left.data() + i, s.right.data() + i,
-                                  detectorBlockSpan, s.ringL.data(), s.ringR.data(), pos + ringDelay + 1, pos, readings);
-            benchmark::DoNotOptimize (readings);
-            i += detectorBlockSpan;
-        }
-    }
-    st.counters["ns/pair"] = benchmark::Counter (double (st.iterations() * blockSize) * 1e-9,
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 void rider (benchmark::State& st, bool adaptive)
 {
     // Readings recorded from the detector once, so only the rider is timed.
@@ -281,7 +254,6 @@ BENCHMARK_CAPTURE (preamp, on_drive6, true);
 BENCHMARK_CAPTURE (equaliser, off_default, false);
 BENCHMARK_CAPTURE (equaliser, on_hpf_bands_drive, true);
 BENCHMARK (detector);
-BENCHMARK (detectorBlock);
 BENCHMARK (lookaheadScan);
 BENCHMARK_CAPTURE (rider, adaptive_default, true);
 BENCHMARK_CAPTURE (rider, fixed_rate, false);

@@ -238,9 +238,10 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
 
         // The dynamics stage in its three parts: none of them feeds back into the one before.
         auto& dynamics = state.dynamics;
-        processDetectorBlock (dynamics.detector, params.dynamics.detector, coeffs.dynamics.detector,
-                              coeffs.detectorWindow, l, r, count, lookL, lookR, lookEnd + start, lookPos + start,
-                              readings);
+        for (int k = 0; k < count; ++k)
+            readings[k] = processDetectorSample (dynamics.detector, params.dynamics.detector, coeffs.dynamics.detector,
+                                                 coeffs.detectorWindow, l[k], r[k], lookL, lookR,
+                                                 lookEnd + start + k, lookPos + start + k);
         for (int k = 0; k < count; ++k)
         {
             const auto& d = readings[k];

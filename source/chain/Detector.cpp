@@ -39,29 +39,6 @@ inline double bandExcess (double p, double ref, double offsetDb, double topDb, d
     return std::clamp (0.5 * decibelsPerNeper * fastLog (p / ref) - offsetDb, 0.0, topDb);
 }
 
-// Excess low end pulls the reading down, excess top end pushes it up. The band levels are
-// compared against the 250-3200 Hz region (ref) as power ratios; dB thresholds 2, 3 and 1.5 below,
-// and the clamp tops 12, 12 and 10 above them.
-inline double spectralTiltDb (double power0, double power1, double ref, double power4) noexcept
-{
-    double sub, low, high;
-
-    if (ref > meanSquareFloor)
-    {
-        sub = bandExcess (power0, ref, 2.0, 12.0, 1.5848931924611136, 25.118864315095795);
-        low = bandExcess (power1, ref, 3.0, 12.0, 1.9952623149688795, 31.622776601683793);
-        high = bandExcess (power4, ref, 1.5, 10.0, 1.4125375446227544, 14.125375446227544);
-    }
-    else
-    {
-        sub = std::clamp (rmsDecibels (power0) + 90.0 - 2.0, 0.0, 12.0);
-        low = std::clamp (rmsDecibels (power1) + 90.0 - 3.0, 0.0, 12.0);
-        high = std::clamp (rmsDecibels (power4) + 90.0 - 1.5, 0.0, 10.0);
-    }
-
-    return std::clamp (0.06 * high - 0.16 * sub - 0.1 * low, -2.4, 0.8);
-}
-
 inline double sideChainCorner (double scHpfHz) noexcept { return std::clamp (scHpfHz, 20.0, 250.0); }
 
 // First-order RC high-pass coefficient RC / (RC + 1 / fs).
@@ -386,9 +363,27 @@ SpectralDetectorResult updateSpectralIntelligenceDetector (DetectorState& state,
     state.bandPower3 += (b3 * b3 - state.bandPower3) * cAvg;
     state.bandPower4 += (b4 * b4 - state.bandPower4) * cAvg;
 
+    // Excess low end pulls the reading down, excess top end pushes it up. The band levels are
+    // compared against the 250-3200 Hz region as power ratios; dB thresholds 2, 3 and 1.5 below,
+    // and the clamp tops 12, 12 and 10 above them.
+    const double ref = std::max (state.bandPower2, state.bandPower3);
+    double sub, low, high;
+
+    if (ref > meanSquareFloor)
+    {
+        sub = bandExcess (state.bandPower0, ref, 2.0, 12.0, 1.5848931924611136, 25.118864315095795);
+        low = bandExcess (state.bandPower1, ref, 3.0, 12.0, 1.9952623149688795, 31.622776601683793);
+        high = bandExcess (state.bandPower4, ref, 1.5, 10.0, 1.4125375446227544, 14.125375446227544);
+    }
+    else
+    {
+        sub = std::clamp (rmsDecibels (state.bandPower0) + 90.0 - 2.0, 0.0, 12.0);
+        low = std::clamp (rmsDecibels (state.bandPower1) + 90.0 - 3.0, 0.0, 12.0);
+        high = std::clamp (rmsDecibels (state.bandPower4) + 90.0 - 1.5, 0.0, 10.0);
+    }
+
     SpectralDetectorResult r;
-    r.tiltDb = spectralTiltDb (state.bandPower0, state.bandPower1, std::max (state.bandPower2, state.bandPower3),
-                               state.bandPower4);
+    r.tiltDb = std::clamp (0.06 * high - 0.16 * sub - 0.1 * low, -2.4, 0.8);
     r.weightedLevel = std::max (0.45 * std::abs (b0) + 0.68 * std::abs (b1) + 0.92 * std::abs (b2) +
                                     1.02 * std::abs (b3) + 0.88 * std::abs (b4) + 0.62 * std::abs (mono - state.lp8000),
                                 0.2 * level);
@@ -425,105 +420,5 @@ double lookaheadDb (LookaheadScanCache& cache, const float* lookL, const float* 
         meanSquare = scanMeanSquarePlain (lookL, lookR, from, to, msMode, msLinked, focusSide, a);
 
     return rmsDecibels (meanSquare);
-}
-
-void processDetectorBlock (DetectorState& state, const DetectorParams& params, const DetectorCoeffs& coeffs,
-                           std::int32_t window, const double* inL, const double* inR, int n, const float* lookL,
-                           const float* lookR, std::int64_t lookEnd, std::int64_t lookPos,
-                           DetectorReading* readings) noexcept
-{
-    // What the serial pass leaves for the logarithms, which no pair hands on to the next, so two
-    // pairs share each of them afterwards.
-    struct Pending
-    {
-        double lin, meanSquare, power0, power1, ref, power4;
-    };
-    Pending pending[detectorBlockSpan];
-    n = std::min (n, detectorBlockSpan);
-
-    using lanes::splat;
-    const double a = coeffs.hpCoeff;
-    const double hpN = coeffs.hpCorner;
-    Lanes hp{ state.hpL, state.hpR }, prev{ state.xPrevL, state.xPrevR };
-
-    for (int j = 0; j < n; ++j)
-    {
-        const Lanes x{ detectable (inL[j]), detectable (inR[j]) };
-        hp = splat (a) * (hp + x - prev);
-        prev = x;
-
-        double level;
-        if (params.msMode)
-            level = std::max (std::abs ((hp[0] + hp[1]) * k), std::abs ((hp[0] - hp[1]) * k));
-        else
-            level = std::max (std::abs (hp[0]), std::abs (hp[1]));
-
-        const double mono = (x[0] + x[1]) / 2.0;
-        state.lp80 += (mono - state.lp80) * coeffs.c80;
-        state.lp250 += (mono - state.lp250) * coeffs.c250;
-        state.lp900 += (mono - state.lp900) * coeffs.c900;
-        state.lp3200 += (mono - state.lp3200) * coeffs.c3200;
-        state.lp8000 += (mono - state.lp8000) * coeffs.c8000;
-
-        const double b0 = state.lp80;
-        const double b1 = state.lp250 - state.lp80;
-        const double b2 = state.lp900 - state.lp250;
-        const double b3 = state.lp3200 - state.lp900;
-        const double b4 = state.lp8000 - state.lp3200;
-
-        state.bandPower0 += (b0 * b0 - state.bandPower0) * coeffs.cAvg;
-        state.bandPower1 += (b1 * b1 - state.bandPower1) * coeffs.cAvg;
-        state.bandPower2 += (b2 * b2 - state.bandPower2) * coeffs.cAvg;
-        state.bandPower3 += (b3 * b3 - state.bandPower3) * coeffs.cAvg;
-        state.bandPower4 += (b4 * b4 - state.bandPower4) * coeffs.cAvg;
-
-        const double weightedLevel =
-            std::max (0.45 * std::abs (b0) + 0.68 * std::abs (b1) + 0.92 * std::abs (b2) + 1.02 * std::abs (b3) +
-                          0.88 * std::abs (b4) + 0.62 * std::abs (mono - state.lp8000),
-                      0.2 * level);
-        const double lin = std::max (level * (0.78 + 0.1 * hpN) + weightedLevel * (0.32 - 0.2 * hpN), 0.34 * level);
-        state.meanSquare += (lin * lin - state.meanSquare) * coeffs.cRms;
-
-        const std::int32_t c = state.countdown;
-        state.countdown = c - 1;
-        if (c < 2)
-        {
-            state.aheadDb = lookaheadDb (state.scanCache, lookL, lookR, lookPos + j + window, lookEnd + j,
-                                         params.msMode, params.msLinked, params.focusSide, params.scHpfHz,
-                                         coeffs.sampleRate);
-            state.countdown = scanInterval;
-        }
-
-        pending[j] = { lin, state.meanSquare, state.bandPower0, state.bandPower1,
-                       std::max (state.bandPower2, state.bandPower3), state.bandPower4 };
-        readings[j].aheadDb = state.aheadDb;
-    }
-    state.hpL = hp[0];
-    state.hpR = hp[1];
-    state.xPrevL = prev[0];
-    state.xPrevR = prev[1];
-
-    for (int j = 0; j < n; j += 2)
-    {
-        const auto& p0 = pending[j];
-        const auto& p1 = pending[j + 1 < n ? j + 1 : j];
-
-        // rmsDecibels and decibels (max (lin, 1e-9)) on both pairs.
-        const Lanes meanSquare{ p0.meanSquare, p1.meanSquare };
-        const Lanes lin = lanes::max (Lanes{ p0.lin, p1.lin }, splat (1e-9));
-        const Lanes logs0 = fastLog (meanSquare), logs1 = fastLog (lin);
-        const Lanes rmsDb = meanSquare > splat (meanSquareFloor) ? splat (0.5 * decibelsPerNeper) * logs0 : splat (-90.0);
-        const Lanes peakBase = lin > splat (0.000001) ? splat (decibelsPerNeper) * logs1 : splat (-90.0);
-
-        for (int i = 0; i < 2 && j + i < n; ++i)
-        {
-            const auto& p = i == 0 ? p0 : p1;
-            auto& r = readings[j + i];
-            r.rmsDb = rmsDb[i];
-            r.peakDb = peakBase[i] + spectralTiltDb (p.power0, p.power1, p.ref, p.power4);
-            r.crestDb = std::clamp (r.peakDb - r.rmsDb, 0.0, 28.0);
-            r.aheadDeltaDb = std::clamp (r.aheadDb - r.rmsDb, -12.0, 12.0);
-        }
-    }
 }
 } // namespace zav::orvane

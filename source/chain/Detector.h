@@ -92,17 +92,6 @@ DetectorReading processDetectorSample (DetectorState& state, const DetectorParam
                                        std::int32_t window, double inL, double inR, const float* lookL,
                                        const float* lookR, std::int64_t lookEnd, std::int64_t lookPos) noexcept;
 
-// Most pairs processDetectorBlock takes in one call.
-constexpr int detectorBlockSpan = 128;
-
-// processDetectorSample for n consecutive pairs (at most detectorBlockSpan), pair j reading the
-// ring from lookPos + j up to lookEnd + j: the same readings to the last bit, with the logarithms
-// of two pairs in one vector.
-void processDetectorBlock (DetectorState& state, const DetectorParams& params, const DetectorCoeffs& coeffs,
-                           std::int32_t window, const double* inL, const double* inR, int n, const float* lookL,
-                           const float* lookR, std::int64_t lookEnd, std::int64_t lookPos,
-                           DetectorReading* readings) noexcept;
-
 // Five-band split of the mono signal: a spectrally weighted level and a tilt correction in dB.
 SpectralDetectorResult updateSpectralIntelligenceDetector (DetectorState& state, double mono, double level, double c80,
                                                            double c250, double c900, double c3200, double c8000,
