@@ -204,7 +204,8 @@ void phaseGuardBlock (benchmark::State& st)
 }
 BENCHMARK (phaseGuardBlock);
 
-// Argument: lookahead in ms, as for the pair-by-pair limiter.
+// Argument: lookahead in ms, as for the pair-by-pair limiter. Detection in blocks, the gain stages
+// pair by pair, as the chain runs them.
 void limiterBlock (benchmark::State& st)
 {
     const auto& m = material();
@@ -227,8 +228,9 @@ void limiterBlock (benchmark::State& st)
         {
             advLimiterDetectBlock (state, params, coeffs, gain.data(), left.data() + k, right.data() + k, run,
                                    detections.data());
-            advLimiterApplyGainBlock (state, params, coeffs, detections.data(), left.data() + k, right.data() + k,
-                                      run);
+            for (int j = 0; j < run; ++j)
+                advLimiterApplyGain (state, params, coeffs, detections[std::size_t (j)], left[std::size_t (k + j)],
+                                     right[std::size_t (k + j)]);
         }
         benchmark::DoNotOptimize (left.data());
     }

@@ -160,36 +160,6 @@ inline double levelDb (double x) noexcept
     return db < advLimiterSilenceDb ? advLimiterSilenceDb : db;
 }
 
-// Hard ceiling, always on, on the pair after the stages and the make-up; both the pair-by-pair
-// and the block path end here.
-inline void applyHardCeiling (AdvLimiterState& state, const AdvLimiterParams& p, const AdvLimiterCoeffs& c, double l,
-                              double r, double& left, double& right) noexcept
-{
-    constexpr double powerFloor = 1e-12;
-
-    // The midpoint with the previous sample estimates the peak between samples.
-    auto pk = std::max (std::abs (l), std::abs (r));
-    if (p.truePeak)
-        pk = std::max ({ pk, std::abs ((l + state.prevL) / 2.0), std::abs ((r + state.prevR) / 2.0) });
-    state.prevL = l;
-    state.prevR = r;
-    const auto target = pk > c.hardCeiling ? c.hardCeiling / std::max (pk, powerFloor) : 1.0;
-    state.ceilingGain += (target - state.ceilingGain) * (target < state.ceilingGain ? c.ceilingFall : c.ceilingRise);
-
-    left = l * state.ceilingGain;
-    right = r * state.ceilingGain;
-
-    // The smoothed ceiling needs about 0.1 ms to close; a transient faster than that would leave
-    // above the ceiling. Hold it there, both channels alike so the image does not shift.
-    const auto out = std::max (std::abs (left), std::abs (right));
-    if (out > c.hardCeiling)
-    {
-        const auto g = c.hardCeiling / out;
-        left *= g;
-        right *= g;
-    }
-}
-
 bool channelIsFinite (const AdvLimiterStageChannel& ch) noexcept
 {
     return std::isfinite (ch.gainDb) && std::isfinite (ch.velocity) && std::isfinite (ch.rate) &&
@@ -393,6 +363,8 @@ AdvLimiterDetection advLimiterDetect (AdvLimiterState& state, const AdvLimiterPa
 void advLimiterApplyGain (AdvLimiterState& state, const AdvLimiterParams& p, const AdvLimiterCoeffs& c,
                           const AdvLimiterDetection& d, double& left, double& right) noexcept
 {
+    constexpr double powerFloor = 1e-12;
+
     auto l = d.left;
     auto r = d.right;
     auto outDbL = d.levelDbL;
@@ -447,7 +419,28 @@ void advLimiterApplyGain (AdvLimiterState& state, const AdvLimiterParams& p, con
     if (totalR != 0.0)
         r *= dbToGain (totalR);
 
-    applyHardCeiling (state, p, c, l, r, left, right);
+    // Hard ceiling, always on. The midpoint with the previous sample estimates the peak between
+    // samples.
+    auto pk = std::max (std::abs (l), std::abs (r));
+    if (p.truePeak)
+        pk = std::max ({ pk, std::abs ((l + state.prevL) / 2.0), std::abs ((r + state.prevR) / 2.0) });
+    state.prevL = l;
+    state.prevR = r;
+    const auto target = pk > c.hardCeiling ? c.hardCeiling / std::max (pk, powerFloor) : 1.0;
+    state.ceilingGain += (target - state.ceilingGain) * (target < state.ceilingGain ? c.ceilingFall : c.ceilingRise);
+
+    left = l * state.ceilingGain;
+    right = r * state.ceilingGain;
+
+    // The smoothed ceiling needs about 0.1 ms to close; a transient faster than that would leave
+    // above the ceiling. Hold it there, both channels alike so the image does not shift.
+    const auto out = std::max (std::abs (left), std::abs (right));
+    if (out > c.hardCeiling)
+    {
+        const auto g = c.hardCeiling / out;
+        left *= g;
+        right *= g;
+    }
 }
 
 void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParams& p, const AdvLimiterCoeffs& c,
@@ -465,78 +458,6 @@ inline Lanes levelDbLanes (Lanes x) noexcept
 {
     const auto db = fastLog (lanes::abs (x)) * splat (dbPerNeper);
     return db < splat (advLimiterSilenceDb) ? splat (advLimiterSilenceDb) : db;
-}
-
-// One stage's two channels side by side, held in registers over a block.
-struct StageLanes
-{
-    Lanes gainDb, velocity, rate, rateInverse, heldPeak;
-    Lanes holdRemaining; // whole numbers: SSE2 compares doubles, not 64-bit integers
-
-    explicit StageLanes (const AdvLimiterStageState& s) noexcept
-        : gainDb{ s.left.gainDb, s.right.gainDb },
-          velocity{ s.left.velocity, s.right.velocity },
-          rate{ s.left.rate, s.right.rate },
-          rateInverse{ s.left.rateInverse, s.right.rateInverse },
-          heldPeak{ s.left.heldPeak, s.right.heldPeak },
-          holdRemaining{ double (s.left.holdRemaining), double (s.right.holdRemaining) }
-    {
-    }
-
-    void storeTo (AdvLimiterStageState& s) const noexcept
-    {
-        AdvLimiterStageChannel* channels[2] = { &s.left, &s.right };
-        for (int i = 0; i < 2; ++i)
-        {
-            auto& ch = *channels[i];
-            ch.gainDb = gainDb[i];
-            ch.velocity = velocity[i];
-            ch.rate = rate[i];
-            ch.rateInverse = rateInverse[i];
-            ch.heldPeak = heldPeak[i];
-            ch.holdRemaining = static_cast<std::int32_t> (holdRemaining[i]);
-        }
-    }
-};
-
-// stageStep on both channels at once.
-inline void stageStepLanes (StageLanes& s, double thresholdDb, double kneeDb, double inverseKnee, double link,
-                            double weightDb, Rate attack, Rate release, std::int32_t holdSamples, Lanes peakDb) noexcept
-{
-    // holdPeak
-    const LaneBits rising = peakDb >= s.heldPeak;
-    const LaneBits holding = ~rising & (s.holdRemaining >= splat (1.0));
-    s.holdRemaining = rising ? splat (holdSamples) : s.holdRemaining - (holding ? splat (1.0) : splat (0.0));
-    s.heldPeak = holding ? s.heldPeak : peakDb;
-    const Lanes w = s.heldPeak + splat (weightDb);
-
-    const Lanes zero = splat (0.0);
-    if (lanes::all ((w <= splat (thresholdDb)) & (s.gainDb == zero) & (s.velocity == zero)))
-    {
-        s.rate = splat (release.rate);
-        s.rateInverse = splat (release.inverse);
-        return;
-    }
-
-    // reductionDb
-    const Lanes over = lanes::max (w - splat (thresholdDb), zero);
-    const Lanes reduction = kneeDb > 0.0 ? -over * lanes::min (over * splat (inverseKnee), splat (1.0)) : -over;
-    const double rMax = w[0] >= w[1] ? reduction[0] : reduction[1];
-    const Lanes target = splat (link) * splat (rMax) + splat (1.0 - link) * reduction;
-
-    // followGain
-    const LaneBits attacking = target < s.gainDb;
-    const Lanes rate = attacking ? splat (attack.rate) : splat (release.rate);
-    const LaneBits rateChanged = (s.rate > zero) & (s.rate != rate);
-    s.velocity = rateChanged ? s.velocity * (rate * s.rateInverse) : s.velocity;
-    s.rate = rate;
-    s.rateInverse = attacking ? splat (attack.inverse) : splat (release.inverse);
-
-    const Lanes velocity = s.velocity + (rate * rate * (target - s.gainDb) - splat (2.0) * rate * s.velocity);
-    const Lanes gain = s.gainDb + velocity;
-    const LaneBits atTop = gain >= zero;
-    s.gainDb = atTop ? zero : gain;
-    s.velocity = atTop ? lanes::min (velocity, zero) : velocity;
 }
 } // namespace
 
@@ -660,62 +581,4 @@ void advLimiterDetectBlock (AdvLimiterState& state, const AdvLimiterParams& p, c
     }
 }
 
-void advLimiterApplyGainBlock (AdvLimiterState& state, const AdvLimiterParams& p, const AdvLimiterCoeffs& c,
-                               const AdvLimiterDetection* detections, double* left, double* right, int n) noexcept
-{
-    StageLanes s1 (state.stage1), s2 (state.stage2), s3 (state.stage3);
-    double grDb = state.grDb, makeupDb = state.makeupDb;
-    const double adaptRange = std::max (p.releaseAdaptMaxMult, 1.0) - 1.0;
-    const double makeupAmount = std::clamp (p.autoMakeupAmount, 0.0, 1.0);
-    const double derate = std::clamp (p.autoMakeupDerateAmount, 0.0, 1.0);
-    const double makeupMax = std::max (p.autoMakeupMaxDb, 0.0);
-    const Lanes silence = splat (advLimiterSilenceDb);
-
-    for (int k = 0; k < n; ++k)
-    {
-        const auto& d = detections[k];
-
-        // The serial core: the release depends on the reduction of the pair before.
-        auto mult = 1.0;
-        if (p.releaseAdaptEnabled)
-            mult = 1.0 + std::clamp (-grDb * c.releaseAdaptScale, 0.0, 1.0) * adaptRange;
-        const auto release = followerRateAndInverse (mult * p.releaseMs, c.samplesPerMs);
-
-        stageStepLanes (s1, c.threshold1Db, p.kneeDb, c.inverseKnee, d.link, d.weightDb,
-                        { c.attack1, c.attack1Inverse }, release, c.holdSamples, Lanes{ d.peakDbL, d.peakDbR });
-        Lanes outDb = lanes::max (Lanes{ d.levelDbL, d.levelDbR } + s1.gainDb, silence);
-        stageStepLanes (s2, c.threshold2Db, p.kneeDb, c.inverseKnee, d.link, d.weightDb,
-                        { c.attack2, c.attack2Inverse }, release, c.holdSamples, outDb);
-        outDb = lanes::max (outDb + s2.gainDb, silence);
-        stageStepLanes (s3, c.threshold3Db, p.kneeDb, c.inverseKnee, d.link, d.weightDb,
-                        { c.attack3, c.attack3Inverse }, release, c.holdSamples, outDb);
-
-        const Lanes stages = s1.gainDb + s2.gainDb + s3.gainDb;
-        const auto gr = (stages[0] + stages[1]) / 2.0;
-        grDb += (gr - grDb) * (gr < grDb ? c.cDuck : c.cTime);
-
-        auto makeupTarget = 0.0;
-        if (p.autoMakeupEnabled)
-        {
-            const auto severity = std::max (-grDb * c.severityScale, 0.0);
-            makeupTarget =
-                std::clamp (-grDb * makeupAmount * (1.0 - std::min (severity, 1.0) * derate), 0.0, makeupMax);
-        }
-        makeupDb += (makeupTarget - makeupDb) * (makeupTarget < makeupDb ? c.cDuck : c.cTime);
-
-        const Lanes total = stages + splat (makeupDb);
-        Lanes v{ d.left, d.right };
-        const LaneBits scaled = total != splat (0.0);
-        if (lanes::any (scaled))
-            v = scaled ? v * fastExp (total * splat (ln10Over20)) : v;
-
-        applyHardCeiling (state, p, c, v[0], v[1], left[k], right[k]);
-    }
-
-    s1.storeTo (state.stage1);
-    s2.storeTo (state.stage2);
-    s3.storeTo (state.stage3);
-    state.grDb = grDb;
-    state.makeupDb = makeupDb;
-}
 } // namespace zav::orvane

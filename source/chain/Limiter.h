@@ -158,11 +158,6 @@ void advLimiterDetectBlock (AdvLimiterState& state, const AdvLimiterParams& para
                             const double* inputGain, const double* left, const double* right, int n,
                             AdvLimiterDetection* detections) noexcept;
 
-// advLimiterApplyGain for n consecutive detections, both channels in one vector, writing the pairs
-// out: the same results to the last bit.
-void advLimiterApplyGainBlock (AdvLimiterState& state, const AdvLimiterParams& params, const AdvLimiterCoeffs& coeffs,
-                               const AdvLimiterDetection* detections, double* left, double* right, int n) noexcept;
-
 // Drive, lookahead, three stages, auto make-up and the hard ceiling, one sample pair in place.
 void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParams& params, double sampleRate,
                                    double& left, double& right) noexcept;
