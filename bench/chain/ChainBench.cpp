@@ -1,6 +1,6 @@
 // Cost per oversampled pair of the tube character, Phase Guard, limiter and the whole chain (pair by
-// pair, and in blocks with both channels in one vector as the processor runs it), at 4 x 48 kHz on
-// music-like material. Read the "ns/pair" counter.
+// pair, and in blocks as the processor runs it), and of the stages' two-lane block forms, at
+// 4 x 48 kHz on music-like material. Read the "ns/pair" counter.
 #include "chain/Chain.h"
 
 #include <benchmark/benchmark.h>
@@ -156,7 +156,8 @@ void limiter (benchmark::State& st)
 }
 BENCHMARK (limiter)->Arg (2)->Arg (20);
 
-// The block forms the chain runs, both channels in one vector, in runs of 128 pairs.
+// The block forms the chain runs, left and right (or mid and side) in one vector, in runs of 128
+// pairs.
 constexpr int run = 128;
 
 void tubeCharacterBlock (benchmark::State& st)
