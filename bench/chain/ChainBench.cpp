@@ -1,6 +1,6 @@
 // Cost per oversampled pair of the tube character, Phase Guard, limiter and the whole chain (pair by
-// pair, and in blocks as the processor runs it), at 4 x 48 kHz on music-like material. Read the
-// "ns/pair" counter.
+// pair, and in blocks as the processor runs it), and of the stages' two-lane block forms, at
+// 4 x 48 kHz on music-like material. Read the "ns/pair" counter.
 #include "chain/Chain.h"
 
 #include <benchmark/benchmark.h>
@@ -155,6 +155,90 @@ void limiter (benchmark::State& st)
     setPairCounter (st);
 }
 BENCHMARK (limiter)->Arg (2)->Arg (20);
+
+// The block forms the chain runs, left and right (or mid and side) in one vector, in runs of 128
+// pairs.
+constexpr int run = 128;
+
+void tubeCharacterBlock (benchmark::State& st)
+{
+    const auto& m = material();
+    TubeCharacterState state;
+    TubeCharacterParams params;
+    std::vector<double> left (blockPairs), right (blockPairs);
+    const std::vector<double> gain (run, -4.0), memory (run, 0.4), grMemory (run, 0.1);
+    Cursor cursor;
+    for (auto _ : st)
+    {
+        const auto coeffs = makeTubeCharacterCoeffs (params, fs);
+        const auto s = cursor.next();
+        std::copy_n (m.left.begin() + std::ptrdiff_t (s), blockPairs, left.begin());
+        std::copy_n (m.right.begin() + std::ptrdiff_t (s), blockPairs, right.begin());
+        for (int k = 0; k < blockPairs; k += run)
+            applyVariMotionTubeCharacterBlock (state, coeffs, gain.data(), memory.data(), grMemory.data(),
+                                               left.data() + k, right.data() + k, run);
+        benchmark::DoNotOptimize (left.data());
+    }
+    setPairCounter (st);
+}
+BENCHMARK (tubeCharacterBlock);
+
+// Includes the rotation to mid/side and back, which the pair-by-pair benchmark leaves out.
+void phaseGuardBlock (benchmark::State& st)
+{
+    const auto& m = material();
+    PhaseGuardState state;
+    PhaseGuardParams params;
+    std::vector<double> left (blockPairs), right (blockPairs);
+    Cursor cursor;
+    for (auto _ : st)
+    {
+        const auto coeffs = makePhaseGuardCoeffs (fs);
+        const auto s = cursor.next();
+        std::copy_n (m.left.begin() + std::ptrdiff_t (s), blockPairs, left.begin());
+        std::copy_n (m.right.begin() + std::ptrdiff_t (s), blockPairs, right.begin());
+        for (int k = 0; k < blockPairs; k += run)
+            processPhaseGuardBlock (state, params, coeffs, left.data() + k, right.data() + k, run);
+        benchmark::DoNotOptimize (left.data());
+    }
+    setPairCounter (st);
+}
+BENCHMARK (phaseGuardBlock);
+
+// Argument: lookahead in ms, as for the pair-by-pair limiter. Detection in blocks, the gain stages
+// pair by pair, as the chain runs them.
+void limiterBlock (benchmark::State& st)
+{
+    const auto& m = material();
+    AdvLimiterState state;
+    reserveAdvLimiterLookahead (state, 4.0 * 384000.0);
+    AdvLimiterParams params;
+    params.lookaheadMs = double (st.range (0));
+    params.inputDb = 6.0;
+    std::vector<double> left (blockPairs), right (blockPairs);
+    std::vector<AdvLimiterDetection> detections (run);
+    Cursor cursor;
+    for (auto _ : st)
+    {
+        const auto coeffs = makeAdvLimiterCoeffs (params, fs);
+        const std::vector<double> gain (run, coeffs.inputGain);
+        const auto s = cursor.next();
+        std::copy_n (m.left.begin() + std::ptrdiff_t (s), blockPairs, left.begin());
+        std::copy_n (m.right.begin() + std::ptrdiff_t (s), blockPairs, right.begin());
+        for (int k = 0; k < blockPairs; k += run)
+        {
+            advLimiterDetectBlock (state, params, coeffs, gain.data(), left.data() + k, right.data() + k, run,
+                                   detections.data());
+            for (int j = 0; j < run; ++j)
+                advLimiterApplyGain (state, params, coeffs, detections[std::size_t (j)], left[std::size_t (k + j)],
+                                     right[std::size_t (k + j)]);
+        }
+        benchmark::DoNotOptimize (left.data());
+    }
+    st.counters["reduction dB"] = state.grDb;
+    setPairCounter (st);
+}
+BENCHMARK (limiterBlock)->Arg (2)->Arg (20);
 
 // Argument of the whole-chain benchmarks: 1 for every module on (preamp, EQ, Radi-Dizodi II, comp
 // link), 0 for the defaults.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 
 namespace
 {
@@ -32,6 +33,7 @@ void processBlock (benchmark::State& state)
     const double rate = static_cast<double> (state.range (0));
     const int block = static_cast<int> (state.range (1));
     const bool bypass = state.range (2) != 0;
+    const bool allModules = state.range (3) != 0;
 
     juce::ScopedJuceInitialiser_GUI juce;
     OrvaneProcessor processor;
@@ -39,6 +41,20 @@ void processBlock (benchmark::State& state)
     processor.prepareToPlay (rate, block);
     if (bypass)
         processor.apvts.getParameter ("zav-bypass")->setValueNotifyingHost (1.0f);
+    if (allModules)
+    {
+        // Every stage at work: preamp and EQ on, Radi-Dizodi II, the compressor driving the limiter.
+        const std::pair<const char*, float> settings[] = {
+            { "zav-preamp-enabled", 1.0f },   { "zav-preamp-drive-db", 6.0f }, { "zav-eq-enabled", 1.0f },
+            { "zav-eq-hpf-hz", 40.0f },       { "zav-eq-lf-gain-db", 2.0f },   { "zav-eq-drive-db", 3.0f },
+            { "zav-comp-architecture", 2.0f }, { "zav-lim-comp-link-amount", 0.5f },
+        };
+        for (const auto& [id, value] : settings)
+        {
+            auto* p = processor.apvts.getParameter (id);
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+        }
+    }
 
     // Pre-generate a second of material so the benchmark measures processing only.
     const int blocksPerSecond = static_cast<int> (rate) / block;
@@ -114,9 +130,10 @@ void musicThenSilence (benchmark::State& state)
 BENCHMARK (musicThenSilence)->ArgName ("silence")->Arg (0)->Arg (1)->MinTime (5.0)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (processBlock)
-    ->ArgNames ({ "rate", "block", "bypass" })
-    ->Args ({ 44100, 512, 0 })
-    ->Args ({ 48000, 512, 0 })
-    ->Args ({ 96000, 512, 0 })
-    ->Args ({ 48000, 512, 1 })
+    ->ArgNames ({ "rate", "block", "bypass", "all" })
+    ->Args ({ 44100, 512, 0, 0 })
+    ->Args ({ 48000, 512, 0, 0 })
+    ->Args ({ 96000, 512, 0, 0 })
+    ->Args ({ 48000, 512, 0, 1 })
+    ->Args ({ 48000, 512, 1, 0 })
     ->Unit (benchmark::kMicrosecond);

@@ -205,7 +205,7 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
     // What the stages hand on, per pair.
     DetectorReading readings[span];
     AdvLimiterDetection detections[span];
-    double riderDb[span], compDb[span], compGainDb[span], programMemory[span], grMemory[span];
+    double riderDb[span], compDb[span], compGainDb[span], programMemory[span], grMemory[span], limiterGain[span];
     DynamicsSampleResult last{};
 
     for (int start = 0; start < n; start += span)
@@ -257,28 +257,38 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
             programMemory[k] = comp.programMemory;
             grMemory[k] = comp.grMemory;
         }
-        for (int k = 0; k < count; ++k)
+        // The gains of two pairs in one vector: dynamicsLinearGain on each.
+        DynamicsGainDb gain{};
+        for (int k = 0; k < count; k += 2)
         {
-            const auto gain = dynamicsStageGainDb (params.dynamics, riderDb[k], compDb[k], compGainDb[k]);
-            const auto g = dynamicsLinearGain (gain.totalDb);
-            l[k] *= g;
-            r[k] *= g;
-            if (k == count - 1)
-                last = { l[k], r[k], riderDb[k], compDb[k], gain.makeupDb, gain.totalDb };
+            const int k1 = std::min (k + 1, count - 1);
+            gain = dynamicsStageGainDb (params.dynamics, riderDb[k], compDb[k], compGainDb[k]);
+            const auto gain1 = dynamicsStageGainDb (params.dynamics, riderDb[k1], compDb[k1], compGainDb[k1]);
+            const Lanes g = fastExp (Lanes{ gain.totalDb, gain1.totalDb } * lanes::splat (nepersPerDecibel));
+            lanes::store (lanes::load (l, r, k) * lanes::splat (g[0]), l, r, k);
+            if (k1 != k)
+            {
+                lanes::store (lanes::load (l, r, k1) * lanes::splat (g[1]), l, r, k1);
+                gain = gain1;
+            }
         }
+        last = { l[count - 1], r[count - 1], riderDb[count - 1], compDb[count - 1], gain.makeupDb, gain.totalDb };
 
         if (params.preampPostComp)
             preamp();
         if (params.eqPostComp)
             eq();
 
-        const bool tube = tubeCharacterRuns (params);
-        for (int k = 0; k < count; ++k)
-            tubeAndPhaseGuard (state, params, coeffs, tube, compGainDb[k], programMemory[k], grMemory[k], l[k], r[k]);
+        if (tubeCharacterRuns (params))
+            applyVariMotionTubeCharacterBlock (state.tube, coeffs.tube, compGainDb, programMemory, grMemory, l, r,
+                                               count);
+        processPhaseGuardBlock (state.phaseGuard, params.phaseGuard, coeffs.phaseGuard, l, r, count);
 
         for (int k = 0; k < count; ++k)
-            detections[k] = advLimiterDetect (state.limiter, params.limiter, coeffs.limiter,
-                                              limiterInputGain (params, coeffs, compGainDb[k]), l[k], r[k]);
+            limiterGain[k] = limiterInputGain (params, coeffs, compGainDb[k]);
+        advLimiterDetectBlock (state.limiter, params.limiter, coeffs.limiter, limiterGain, l, r, count, detections);
+        // The gain stages stay one channel at a time: they are one long dependency chain from pair
+        // to pair, and moving values between vector and scalar registers only lengthens it.
         for (int k = 0; k < count; ++k)
         {
             advLimiterApplyGain (state.limiter, params.limiter, coeffs.limiter, detections[k], l[k], r[k]);

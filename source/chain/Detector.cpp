@@ -106,10 +106,7 @@ double scanMeanSquarePlain (const float* lookL, const float* lookR, std::int64_t
     return sum / std::max (count, 1.0);
 }
 
-// Left and right side by side in one register.
-using Lanes = double __attribute__ ((vector_size (16)));
-
-inline Lanes splat (double v) noexcept { return Lanes{ v, v }; }
+using lanes::splat;
 
 // The same scan, jumping from one stride point to the next: eight filter steps unrolled into
 // hp[n + 8] = a^8 hp[n] + sum of a^(9 - m) (x[n + m] - x[n + m - 1]), so the filter's feedback

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chain/Lanes.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -7,7 +9,8 @@
 // Inline exponential and natural logarithm for the per-sample paths. The library calls cost a
 // call each and keep the compiler from pairing the left and right channels; these stay within
 // two units in the last place of std::exp and std::log over the whole double range (anything
-// outside the fast range, and 0, infinities and NaN, goes to the library).
+// outside the fast range, and 0, infinities and NaN, goes to the library). The two-lane forms give
+// each lane exactly what the scalar form gives.
 namespace zav::orvane
 {
 namespace fastmath
@@ -669,5 +672,65 @@ inline double fastLog (double x) noexcept
     const auto r2 = r * r;
     const auto q = (-0.5 + r * (1.0 / 3.0)) + r2 * (-0.25 + r * 0.2);
     return (e * ln2Hi + entry.logC + r) + (r2 * q + e * ln2Lo);
+}
+
+inline Lanes fastExp (Lanes x) noexcept
+{
+    using namespace fastmath;
+    using lanes::splat;
+
+    const LaneBits fast = lanes::abs (x) <= splat (708.0);
+    const Lanes xs = fast ? x : splat (0.0);
+
+    // The rounding trick of the scalar form; k is also the integer in the shifted sum's low bits.
+    constexpr double shift = 0x1.8p52;
+    const Lanes shifted = xs * splat (twoFiftySixOverLn2) + splat (shift);
+    const Lanes kd = shifted - splat (shift);
+    const LaneBits k = lanes::bitsOf (shifted) - lanes::bitsOf (splat (shift));
+    const Lanes r = (xs - kd * splat (ln2Over256Hi)) - kd * splat (ln2Over256Lo);
+    const LaneWords table{ bitsOf (exp2Table[k[0] & 255]), bitsOf (exp2Table[k[1] & 255]) };
+    // Only the low bits of k >> 8 survive the shift into the exponent, so a logical shift (all
+    // SSE2 has for 64-bit lanes) does.
+    const Lanes scale = lanes::fromWords (table + (((LaneWords) k >> 8) << 52));
+
+    const Lanes r2 = r * r;
+    Lanes y = scale + scale * (r + r2 * ((splat (0.5) + r * splat (1.0 / 6.0)) + r2 * splat (1.0 / 24.0)));
+
+    if (!lanes::all (fast))
+        for (int i = 0; i < 2; ++i)
+            if (!fast[i])
+                y[i] = std::exp (x[i]);
+    return y;
+}
+
+inline Lanes fastLog (Lanes x) noexcept
+{
+    using namespace fastmath;
+    using lanes::splat;
+
+    // Positive, normal and finite: the fast range of the scalar form.
+    const LaneBits fast = (x >= splat (0x1p-1022)) & (x <= splat (0x1.fffffffffffffp+1023));
+    const LaneWords ix = lanes::wordsOf (fast ? x : splat (1.0));
+
+    const LaneWords tmp = ix - logOffset;
+    const LogEntry& e0 = logTable[(tmp[0] >> 43) & 511];
+    const LogEntry& e1 = logTable[(tmp[1] >> 43) & 511];
+    // The exponent, |e| < 1100: offset by 2048 so a logical shift finds it, then converted exactly
+    // through the same shifted sum as in fastExp.
+    constexpr double shift = 0x1.8p52;
+    const LaneWords offsetE = (tmp ^ 0x8000000000000000) >> 52;
+    const Lanes e = lanes::fromWords (lanes::wordsOf (splat (shift)) + offsetE) - splat (shift + 2048.0);
+    const Lanes z = lanes::fromWords (ix - (tmp & 0xfff0000000000000));
+    const Lanes r = (z - Lanes{ e0.c, e1.c }) * Lanes{ e0.invC, e1.invC };
+
+    const Lanes r2 = r * r;
+    const Lanes q = (splat (-0.5) + r * splat (1.0 / 3.0)) + r2 * (splat (-0.25) + r * splat (0.2));
+    Lanes y = (e * splat (ln2Hi) + Lanes{ e0.logC, e1.logC } + r) + (r2 * q + e * splat (ln2Lo));
+
+    if (!lanes::all (fast))
+        for (int i = 0; i < 2; ++i)
+            if (!fast[i])
+                y[i] = std::log (x[i]);
+    return y;
 }
 } // namespace zav::orvane

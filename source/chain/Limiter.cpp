@@ -448,4 +448,137 @@ void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParam
 {
     advLimiterApplyGain (state, p, c, advLimiterDetect (state, p, c, inputGain, left, right), left, right);
 }
+
+namespace
+{
+using lanes::splat;
+
+// Lanes of levels in dB: levelDb on each.
+inline Lanes levelDbLanes (Lanes x) noexcept
+{
+    const auto db = fastLog (lanes::abs (x)) * splat (dbPerNeper);
+    return db < splat (advLimiterSilenceDb) ? splat (advLimiterSilenceDb) : db;
+}
+} // namespace
+
+void advLimiterDetectBlock (AdvLimiterState& state, const AdvLimiterParams& p, const AdvLimiterCoeffs& c,
+                            const double* inputGain, const double* left, const double* right, int n,
+                            AdvLimiterDetection* detections) noexcept
+{
+    constexpr double powerFloor = 1e-12;
+
+    if (p.lookaheadEnabled && static_cast<std::int32_t> (state.delayL.size()) != c.lookaheadSamples)
+        resizeLookahead (state, c.lookaheadSamples);
+
+    // The followers in registers for the block: (mid, side) powers, (low band, full band) powers.
+    Lanes linkPower{ state.linkMidPower, state.linkSidePower };
+    Lanes weightPower{ state.lowPower, state.fullPower };
+    double link = state.link, lowBand = state.lowBand, weight = state.weight;
+    const double sens = std::clamp (p.detectorLowSens, 0.0, 1.0);
+
+    const std::int32_t length = c.lookaheadSamples;
+    std::int32_t writeIndex = state.writeIndex;
+    double* delayL = state.delayL.data();
+    double* delayR = state.delayR.data();
+    double* levelL = state.levelL.data();
+    double* levelR = state.levelR.data();
+    double* suffixL = state.peakL.suffix.data();
+    double* suffixR = state.peakR.suffix.data();
+    Lanes prefix{ state.peakL.prefix, state.peakR.prefix };
+
+    for (int k = 0; k < n; ++k)
+    {
+        const Lanes v = Lanes{ left[k], right[k] } * splat (inputGain[k]);
+
+        // (l + r, l - r) x sqrt (1/2): subtracting is adding the negation, to the bit.
+        const Lanes ms = (splat (v[0]) + Lanes{ v[1], -v[1] }) * splat (sqrtHalf);
+        const Lanes ms2 = ms * ms;
+
+        linkPower += (ms2 - linkPower) * splat (c.cLink);
+        auto linkTarget = 1.0;
+        if (p.linkAdaptive)
+        {
+            const auto corr = std::clamp (
+                (linkPower[0] - linkPower[1]) / std::max (linkPower[0] + linkPower[1], powerFloor), -1.0, 1.0);
+            linkTarget = (corr + 1.0) / 2.0;
+        }
+        link += (linkTarget - link) * c.cLink;
+
+        lowBand += (ms[0] - lowBand) * c.cLowBand;
+        weightPower += (Lanes{ lowBand * lowBand, ms2[0] } - weightPower) * splat (c.cWeight);
+        auto weightTarget = 1.0;
+        if (p.freqWeighted)
+        {
+            const auto share = std::max (weightPower[0] / std::max (weightPower[1], powerFloor), 0.0);
+            weightTarget = std::clamp (1.0 - std::min (share, 1.0) * (1.0 - sens), sens, 1.0);
+        }
+        weight += (weightTarget - weight) * c.cWeight;
+
+        const Lanes level = levelDbLanes (v);
+        Lanes out = v, peakDb = level, outDb = level;
+        if (p.lookaheadEnabled)
+        {
+            const auto w = writeIndex;
+            out = Lanes{ delayL[w], delayR[w] };
+            outDb = Lanes{ levelL[w], levelR[w] };
+            delayL[w] = v[0];
+            delayR[w] = v[1];
+
+            // pushWindow on both lines.
+            if (w == 0)
+            {
+                Lanes m{ levelL[length - 1], levelR[length - 1] };
+                suffixL[length - 1] = m[0];
+                suffixR[length - 1] = m[1];
+                for (auto i = length - 2; i >= 0; --i)
+                {
+                    m = lanes::max (Lanes{ levelL[i], levelR[i] }, m);
+                    suffixL[i] = m[0];
+                    suffixR[i] = m[1];
+                }
+                prefix = level;
+            }
+            else
+            {
+                prefix = lanes::max (prefix, level);
+            }
+            levelL[w] = level[0];
+            levelR[w] = level[1];
+            peakDb = w + 1 < length ? lanes::max (prefix, Lanes{ suffixL[w + 1], suffixR[w + 1] }) : prefix;
+            writeIndex = w + 1 == length ? 0 : w + 1;
+        }
+
+        // The weight's logarithm waits for the pair after it, so two share one vector.
+        detections[k] = { out[0], out[1], peakDb[0], peakDb[1], outDb[0], outDb[1], link, weight };
+    }
+
+    const auto weightDb = [] (double w, double db) noexcept { return w == 1.0 ? 0.0 : db; };
+    int k = 0;
+    for (; k + 1 < n; k += 2)
+    {
+        auto& a = detections[k];
+        auto& b = detections[k + 1];
+        const Lanes db = levelDbLanes (Lanes{ a.weightDb, b.weightDb });
+        a.weightDb = weightDb (a.weightDb, db[0]);
+        b.weightDb = weightDb (b.weightDb, db[1]);
+    }
+    if (k < n)
+        detections[k].weightDb = weightDb (detections[k].weightDb, levelDb (detections[k].weightDb));
+
+    state.linkMidPower = linkPower[0];
+    state.linkSidePower = linkPower[1];
+    state.link = link;
+    state.lowBand = lowBand;
+    state.lowPower = weightPower[0];
+    state.fullPower = weightPower[1];
+    state.weight = weight;
+    if (p.lookaheadEnabled)
+    {
+        state.writeIndex = writeIndex;
+        state.filled = std::min (state.filled + n, length);
+        state.peakL.prefix = prefix[0];
+        state.peakR.prefix = prefix[1];
+    }
+}
+
 } // namespace zav::orvane

@@ -152,6 +152,12 @@ AdvLimiterDetection advLimiterDetect (AdvLimiterState& state, const AdvLimiterPa
 void advLimiterApplyGain (AdvLimiterState& state, const AdvLimiterParams& params, const AdvLimiterCoeffs& coeffs,
                           const AdvLimiterDetection& detection, double& left, double& right) noexcept;
 
+// advLimiterDetect for n consecutive pairs, each with its own input gain, both channels in one
+// vector: the same detections to the last bit.
+void advLimiterDetectBlock (AdvLimiterState& state, const AdvLimiterParams& params, const AdvLimiterCoeffs& coeffs,
+                            const double* inputGain, const double* left, const double* right, int n,
+                            AdvLimiterDetection* detections) noexcept;
+
 // Drive, lookahead, three stages, auto make-up and the hard ceiling, one sample pair in place.
 void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParams& params, double sampleRate,
                                    double& left, double& right) noexcept;

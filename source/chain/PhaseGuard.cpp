@@ -1,5 +1,7 @@
 #include "chain/PhaseGuard.h"
 
+#include "chain/ChainMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,14 +32,15 @@ PhaseGuardCoeffs makePhaseGuardCoeffs (double sampleRate) noexcept
     return c;
 }
 
-void processPhaseGuard (PhaseGuardState& state, const PhaseGuardParams& params, const PhaseGuardCoeffs& coeffs,
-                        double mid, double& side) noexcept
+namespace
 {
-    constexpr double powerFloor = 1e-12;
-    constexpr double inactive = 0.0001;
-    constexpr double sideOnlyRatio = 0.1; // mid below a tenth of side: nothing mono-safe is left
-    constexpr double closedGain = 0.000001;
+constexpr double powerFloor = 1e-12;
+constexpr double inactive = 0.0001;
 
+// The enable ramp; false when the guard is out and only its gate recovers.
+inline bool advanceEnable (PhaseGuardState& state, const PhaseGuardParams& params,
+                           const PhaseGuardCoeffs& coeffs) noexcept
+{
     const auto target = params.enabled ? 1.0 : 0.0;
     state.active += (target - state.active) * (target > state.active ? coeffs.enableRise : coeffs.enableFall);
 
@@ -45,13 +48,16 @@ void processPhaseGuard (PhaseGuardState& state, const PhaseGuardParams& params, 
     {
         // Recover while off so switching on again starts from an open gate.
         state.sideGain += (1.0 - state.sideGain) * coeffs.gainRise;
-        return;
+        return false;
     }
+    return true;
+}
 
-    const auto mid2 = mid * mid;
-    const auto side2 = side * side;
-    state.midPower += (mid2 - state.midPower) * pick (mid2 > state.midPower, coeffs.powerRise, coeffs.powerFall);
-    state.sidePower += (side2 - state.sidePower) * pick (side2 > state.sidePower, coeffs.powerRise, coeffs.powerFall);
+// The side after the guard, for the powers followed so far.
+inline double guardSide (PhaseGuardState& state, const PhaseGuardCoeffs& coeffs, double side) noexcept
+{
+    constexpr double sideOnlyRatio = 0.1; // mid below a tenth of side: nothing mono-safe is left
+    constexpr double closedGain = 0.000001;
 
     const auto midRms = std::sqrt (std::max (state.midPower, powerFloor));
     const auto sideRms = std::sqrt (std::max (state.sidePower, powerFloor));
@@ -75,5 +81,45 @@ void processPhaseGuard (PhaseGuardState& state, const PhaseGuardParams& params, 
 
     if (nearNull && state.sideGain < closedGain)
         side = 0.0;
+    return side;
+}
+} // namespace
+
+void processPhaseGuard (PhaseGuardState& state, const PhaseGuardParams& params, const PhaseGuardCoeffs& coeffs,
+                        double mid, double& side) noexcept
+{
+    if (!advanceEnable (state, params, coeffs))
+        return;
+
+    const auto mid2 = mid * mid;
+    const auto side2 = side * side;
+    state.midPower += (mid2 - state.midPower) * pick (mid2 > state.midPower, coeffs.powerRise, coeffs.powerFall);
+    state.sidePower += (side2 - state.sidePower) * pick (side2 > state.sidePower, coeffs.powerRise, coeffs.powerFall);
+    side = guardSide (state, coeffs, side);
+}
+
+void processPhaseGuardBlock (PhaseGuardState& state, const PhaseGuardParams& params, const PhaseGuardCoeffs& coeffs,
+                             double* left, double* right, int n) noexcept
+{
+    using lanes::splat;
+
+    auto s = state; // in registers: the pairs cannot alias it
+    for (int k = 0; k < n; ++k)
+    {
+        // (l + r, l - r) x sqrt (1/2): subtracting is adding the negation, to the bit.
+        const Lanes ms = (splat (left[k]) + Lanes{ right[k], -right[k] }) * splat (sqrtHalf);
+        auto side = ms[1];
+        if (advanceEnable (s, params, coeffs))
+        {
+            const Lanes ms2 = ms * ms;
+            Lanes power{ s.midPower, s.sidePower };
+            power += (ms2 - power) * (ms2 > power ? splat (coeffs.powerRise) : splat (coeffs.powerFall));
+            s.midPower = power[0];
+            s.sidePower = power[1];
+            side = guardSide (s, coeffs, side);
+        }
+        lanes::store ((splat (ms[0]) + Lanes{ side, -side }) * splat (sqrtHalf), left, right, k);
+    }
+    state = s;
 }
 } // namespace zav::orvane

@@ -28,4 +28,9 @@ PhaseGuardCoeffs makePhaseGuardCoeffs (double sampleRate) noexcept;
 // Mono safety: keeps the side below a share of the mid that shrinks as side energy dominates.
 void processPhaseGuard (PhaseGuardState& state, const PhaseGuardParams& params, const PhaseGuardCoeffs& coeffs,
                         double mid, double& side) noexcept;
+
+// Left/right to mid/side, the guard, and back, on n consecutive pairs in place with (mid, side) in
+// one vector: the same results to the last bit as rotating around processPhaseGuard pair by pair.
+void processPhaseGuardBlock (PhaseGuardState& state, const PhaseGuardParams& params, const PhaseGuardCoeffs& coeffs,
+                             double* left, double* right, int n) noexcept;
 } // namespace zav::orvane

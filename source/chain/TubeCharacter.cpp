@@ -1,5 +1,7 @@
 #include "chain/TubeCharacter.h"
 
+#include "chain/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,12 +36,21 @@ TubeCharacterCoeffs makeTubeCharacterCoeffs (const TubeCharacterParams& params, 
     return c;
 }
 
-void applyVariMotionTubeCharacter (TubeCharacterState& state, const TubeCharacterCoeffs& c, double compStateGainDb,
-                                   double programMemory, double grMemory, double& left, double& right) noexcept
+namespace
+{
+constexpr double evenSpread = 0.025; // left and right tubes are not a matched pair
+constexpr double outputLimit = 1.05;
+
+// What the compressor's state makes of one pair's colouring.
+struct Drive
+{
+    double s, even, harmonic, motionAmt;
+};
+
+inline Drive driveOf (const TubeCharacterCoeffs& c, double compStateGainDb, double programMemory,
+                      double grMemory) noexcept
 {
     constexpr double maxAmt = 0.024;
-    constexpr double evenSpread = 0.025; // left and right tubes are not a matched pair
-    constexpr double outputLimit = 1.05;
 
     const auto grN = std::min (std::abs (compStateGainDb) * (1.0 / 12.0), 1.0);
     const auto mem = std::clamp (programMemory, 0.0, 1.0);
@@ -47,10 +58,15 @@ void applyVariMotionTubeCharacter (TubeCharacterState& state, const TubeCharacte
 
     const auto grMotion = grN * c.motionE;
     const auto amt = std::clamp (c.baseAmt + 0.006 * grMotion, 0.0, maxAmt);
-    const auto s = 1.0 - 0.006 * std::min (sag, 1.0);
-    const auto even = 0.58 + 0.18 * mem;
-    const auto harmonic = c.thd * amt;
-    const auto motionAmt = amt * 0.35 * grMotion;
+    return { 1.0 - 0.006 * std::min (sag, 1.0), 0.58 + 0.18 * mem, c.thd * amt, amt * 0.35 * grMotion };
+}
+} // namespace
+
+void applyVariMotionTubeCharacter (TubeCharacterState& state, const TubeCharacterCoeffs& c, double compStateGainDb,
+                                   double programMemory, double grMemory, double& left, double& right) noexcept
+{
+    const auto d = driveOf (c, compStateGainDb, programMemory, grMemory);
+    const auto s = d.s, even = d.even, harmonic = d.harmonic, motionAmt = d.motionAmt;
 
     auto shape = [&] (double x, double& power, double& low, double evenWeight) noexcept
     {
@@ -70,5 +86,30 @@ void applyVariMotionTubeCharacter (TubeCharacterState& state, const TubeCharacte
 {
     applyVariMotionTubeCharacter (state, makeTubeCharacterCoeffs (params, sampleRate), compStateGainDb, programMemory,
                                   grMemory, left, right);
+}
+
+void applyVariMotionTubeCharacterBlock (TubeCharacterState& state, const TubeCharacterCoeffs& c,
+                                        const double* compStateGainDb, const double* programMemory,
+                                        const double* grMemory, double* left, double* right, int n) noexcept
+{
+    using lanes::splat;
+
+    Lanes power{ state.powerL, state.powerR }, low{ state.lowL, state.lowR };
+    for (int k = 0; k < n; ++k)
+    {
+        const auto d = driveOf (c, compStateGainDb[k], programMemory[k], grMemory[k]);
+        const Lanes evenWeight{ d.even - evenSpread, d.even + evenSpread };
+        const Lanes x{ left[k], right[k] };
+
+        power += (x * x - power) * splat (c.cSlow);
+        low += (x - low) * splat (c.cFast);
+        const Lanes y = splat (d.s) * (x + splat (d.harmonic) * (evenWeight * (x * x - power) - splat (c.odd) * x * x * x) +
+                                       splat (d.motionAmt) * (x - low));
+        lanes::store (lanes::clamp (y, splat (-outputLimit), splat (outputLimit)), left, right, k);
+    }
+    state.powerL = power[0];
+    state.powerR = power[1];
+    state.lowL = low[0];
+    state.lowR = low[1];
 }
 } // namespace zav::orvane

@@ -33,4 +33,9 @@ void applyVariMotionTubeCharacter (TubeCharacterState& state, const TubeCharacte
 // Same result, with the per-block constants computed once by makeTubeCharacterCoeffs.
 void applyVariMotionTubeCharacter (TubeCharacterState& state, const TubeCharacterCoeffs& coeffs, double compStateGainDb,
                                    double programMemory, double grMemory, double& left, double& right) noexcept;
+
+// The same on n consecutive pairs in place, both channels in one vector, to the last bit.
+void applyVariMotionTubeCharacterBlock (TubeCharacterState& state, const TubeCharacterCoeffs& coeffs,
+                                        const double* compStateGainDb, const double* programMemory,
+                                        const double* grMemory, double* left, double* right, int n) noexcept;
 } // namespace zav::orvane

@@ -192,6 +192,30 @@ const Configuration configurations[] = {
           p.phaseGuard.enabled = false;
           p.limiter.lookaheadMs = 20.0;
       } },
+    { "mid/side detection", [] (ChainParams& p) { p.dynamics.detector.msMode = true; } },
+    { "side-focused detection, wide side-chain filter",
+      [] (ChainParams& p)
+      {
+          p.dynamics.detector.msMode = p.dynamics.detector.focusSide = true;
+          p.dynamics.detector.msLinked = false;
+          p.dynamics.detector.scHpfHz = 250.0;
+      } },
+    { "limiter plain: fixed link, flat detector, no hold, adaptation or make-up, no true peak",
+      [] (ChainParams& p)
+      {
+          auto& l = p.limiter;
+          l.linkAdaptive = l.freqWeighted = l.releaseAdaptEnabled = l.autoMakeupEnabled = l.truePeak = false;
+          l.detectorHoldMs = 0.0;
+          l.inputDb = 9.0;
+      } },
+    { "limiter hard knee, 12 dB into -3 dB",
+      [] (ChainParams& p)
+      {
+          p.limiter.kneeDb = 0.0;
+          p.limiter.inputDb = 12.0;
+          p.limiter.ceilingDb = -3.0;
+          p.limiter.lookaheadMs = 0.3;
+      } },
 };
 
 TEST (Chain, MatchesTheStagesComposedInOrder)

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace zav::orvane
 {
@@ -61,6 +63,40 @@ TEST (FastMath, EdgesAreTheLibrarys)
         EXPECT_EQ (fastLog (x), std::log (x)) << x;
     for (auto x : { -1.0, -inf, nan, -denormal })
         EXPECT_TRUE (std::isnan (fastLog (x))) << x;
+}
+
+TEST (FastMath, TwoLaneFormsGiveTheScalarResultsBitForBit)
+{
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> xs = { 0.0,     -0.0, 1.0,  -1.0,   708.0, -708.0, 708.5, -745.0, 710.0, inf, -inf, nan,
+                               1e-310, -1e-310, 2.0, 0.5, std::numeric_limits<double>::min(),
+                               std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min() };
+    std::mt19937_64 rng (3);
+    std::uniform_real_distribution<double> exponent (-1020.0, 1020.0), audio (-60.0, 60.0), sign (-1.0, 1.0);
+    for (int i = 0; i < 200000; ++i)
+    {
+        xs.push_back (std::exp2 (exponent (rng)));
+        xs.push_back (audio (rng));
+        xs.push_back (1.0 + sign (rng) * 0.001);
+    }
+
+    const auto same = [] (double a, double b)
+    { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); };
+    // Every value in each lane, next to every kind of neighbour in the other.
+    for (std::size_t i = 0; i < xs.size(); ++i)
+    {
+        const auto other = xs[(i * 7919) % xs.size()];
+        for (const Lanes x : { Lanes{ xs[i], other }, Lanes{ other, xs[i] } })
+        {
+            const auto e = fastExp (x), l = fastLog (x);
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                ASSERT_TRUE (same (e[lane], fastExp (x[lane]))) << "exp " << x[lane];
+                ASSERT_TRUE (same (l[lane], fastLog (x[lane]))) << "log " << x[lane];
+            }
+        }
+    }
 }
 } // namespace
 } // namespace zav::orvane
