@@ -1,8 +1,6 @@
 #include "ProcessorHarness.h"
 #include "support/AllocationCounter.h"
 
-#include <ebur128.h>
-
 #include <cstring>
 #include <iostream>
 #include <random>
@@ -34,40 +32,6 @@ void drumMix (std::vector<float>& l, std::vector<float>& r, double rate, std::ui
         l[i] = (float)(kick + snare + hat + bass + pad);
         r[i] = (float)(kick + 0.8 * snare - hat + bass - pad);
     }
-}
-
-// Sample and true peak of a stereo host-rate signal from `from` on, as a BS.1770 meter (libebur128)
-// reads them. The meter sees the stream from its start, so it does not read its own edge.
-struct Peaks
-{
-    double sample = 0.0, truePeak = 0.0;
-};
-
-Peaks measurePeaks (const std::vector<float>& l, const std::vector<float>& r, size_t from, double rate)
-{
-    Peaks p;
-    auto* meter = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_SAMPLE_PEAK);
-    std::vector<float> interleaved (2 * l.size());
-    for (size_t i = 0; i < l.size(); ++i)
-    {
-        interleaved[2 * i] = l[i];
-        interleaved[2 * i + 1] = r[i];
-    }
-    // The frames before `from` only fill the interpolator's memory: the "prev" peaks are those of
-    // the last call alone.
-    ebur128_add_frames_float (meter, interleaved.data(), from);
-    ebur128_add_frames_float (meter, interleaved.data() + 2 * from, l.size() - from);
-    for (unsigned int c = 0; c < 2; ++c)
-    {
-        double tp = 0.0, sp = 0.0;
-        ebur128_prev_true_peak (meter, c, &tp);
-        ebur128_prev_sample_peak (meter, c, &sp);
-        p.truePeak = std::max (p.truePeak, tp);
-        p.sample = std::max (p.sample, sp);
-    }
-    ebur128_destroy (&meter);
-    juce::ignoreUnused (rate);
-    return p;
 }
 
 // Processes blocks and records the output meter of each, so the output peak of every block is known.
@@ -109,11 +73,11 @@ TEST (ChainDrive, HotTransientMaterialNeverPassesTheHardCeiling)
         EXPECT_LT (h.processor.meterLimiterGainDb.load(), -0.5f * row.driveDb) << "drive must be limited";
 
         const auto skip = (size_t)h.processor.getLatencySamples() + (size_t)(rate * 0.5);
-        const auto peaks = measurePeaks (l, r, skip, rate);
+        const auto peaks = orvane::test::meterPeaks (l, r, skip, rate);
         // The hard ceiling is min (-0.1, ceiling) = -0.95 dBFS by default.
         std::cout << "[ report   ] " << rate << " Hz, +" << row.driveDb
                   << " dB into the default ceiling (hard ceiling -0.95 dBFS): "
-                  << "oversampled peak " << worstMeterDb << " dBFS, host sample peak " << toDb (peaks.sample)
+                  << "output meter " << worstMeterDb << " dBFS, host sample peak " << toDb (peaks.sample)
                   << " dBFS, true peak " << toDb (peaks.truePeak) << " dBTP\n";
         // The output guard holds the host-rate stream, true peak included, under the hard ceiling.
         EXPECT_LE (toDb (peaks.truePeak), -0.95 + 0.1) << "true peak above the hard ceiling";

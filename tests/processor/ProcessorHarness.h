@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 
+#include <ebur128.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,5 +64,38 @@ inline double peakOf (const std::vector<float>& x)
     for (float v : x)
         p = std::max (p, (double) std::abs (v));
     return p;
+}
+
+// Sample and true peak (linear) of a stereo host-rate signal from `from` on, as a BS.1770 meter
+// (libebur128) reads them. The meter hears the stream from its start, so it does not read its own
+// edge: the frames before `from` only fill its interpolator.
+struct MeteredPeaks
+{
+    double sample = 0.0, truePeak = 0.0;
+};
+
+inline MeteredPeaks meterPeaks (const std::vector<float>& l, const std::vector<float>& r, size_t from, double rate)
+{
+    auto* meter = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_SAMPLE_PEAK);
+    std::vector<float> interleaved (2 * l.size());
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        interleaved[2 * i] = l[i];
+        interleaved[2 * i + 1] = r[i];
+    }
+    // The "prev" peaks are those of the last call alone.
+    ebur128_add_frames_float (meter, interleaved.data(), from);
+    ebur128_add_frames_float (meter, interleaved.data() + 2 * from, l.size() - from);
+    MeteredPeaks peaks;
+    for (unsigned int c = 0; c < 2; ++c)
+    {
+        double tp = 0.0, sp = 0.0;
+        ebur128_prev_true_peak (meter, c, &tp);
+        ebur128_prev_sample_peak (meter, c, &sp);
+        peaks.truePeak = std::max (peaks.truePeak, tp);
+        peaks.sample = std::max (peaks.sample, sp);
+    }
+    ebur128_destroy (&meter);
+    return peaks;
 }
 } // namespace orvane::test

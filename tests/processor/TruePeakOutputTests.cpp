@@ -3,8 +3,6 @@
 
 #include "ProcessorHarness.h"
 
-#include <ebur128.h>
-
 #include <random>
 #include <string>
 
@@ -74,35 +72,6 @@ void impulses (std::vector<float>& l, std::vector<float>& r, double rate)
     }
 }
 
-struct OutputPeaks
-{
-    double truePeak = 0.0, samplePeak = 0.0;
-};
-
-OutputPeaks meterOutput (const std::vector<float>& l, const std::vector<float>& r, size_t from, double rate)
-{
-    auto* meter =
-        ebur128_init (2, static_cast<unsigned long> (rate), EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_SAMPLE_PEAK);
-    std::vector<float> interleaved;
-    interleaved.reserve (2 * (l.size() - from));
-    for (size_t i = from; i < l.size(); ++i)
-    {
-        interleaved.push_back (l[i]);
-        interleaved.push_back (r[i]);
-    }
-    ebur128_add_frames_float (meter, interleaved.data(), l.size() - from);
-    OutputPeaks peaks;
-    for (unsigned int c = 0; c < 2; ++c)
-    {
-        double tp = 0.0, sp = 0.0;
-        ebur128_true_peak (meter, c, &tp);
-        ebur128_sample_peak (meter, c, &sp);
-        peaks.truePeak = std::max (peaks.truePeak, tp);
-        peaks.samplePeak = std::max (peaks.samplePeak, sp);
-    }
-    ebur128_destroy (&meter);
-    return peaks;
-}
 } // namespace
 
 TEST (TruePeakOutput, NothingLeavesAboveTheHardCeilingAtAnyRate)
@@ -137,12 +106,12 @@ TEST (TruePeakOutput, NothingLeavesAboveTheHardCeilingAtAnyRate)
 
             // The whole output: the oversampling filters ring a little before the latency too, and
             // a meter started mid-stream would read its own edge.
-            const auto peaks = meterOutput (l, r, 0, rate);
+            const auto peaks = orvane::test::meterPeaks (l, r, 0, rate);
             if (truePeak)
                 EXPECT_LE (toDb (peaks.truePeak), ceilingDb + 0.1) << label;
             else
-                EXPECT_LE (peaks.samplePeak, std::pow (10.0, ceilingDb / 20.0)) << label;
-            EXPECT_GT (toDb (peaks.samplePeak), ceilingDb - 6.0)
+                EXPECT_LE (peaks.sample, std::pow (10.0, ceilingDb / 20.0)) << label;
+            EXPECT_GT (toDb (peaks.sample), ceilingDb - 6.0)
                 << label << ": the output should reach near the ceiling";
             // The output meter shows what leaves the guard.
             EXPECT_LE (h.processor.meterOutputDb.load(), ceilingDb + 1e-3f) << label;
