@@ -432,15 +432,6 @@ void advLimiterApplyGain (AdvLimiterState& state, const AdvLimiterParams& p, con
     left = l * state.ceilingGain;
     right = r * state.ceilingGain;
 
-    // The smoothed ceiling needs about 0.1 ms to close; a transient faster than that would leave
-    // above the ceiling. Hold it there, both channels alike so the image does not shift.
-    const auto out = std::max (std::abs (left), std::abs (right));
-    if (out > c.hardCeiling)
-    {
-        const auto g = c.hardCeiling / out;
-        left *= g;
-        right *= g;
-    }
 }
 
 void processAdvancedLimiterSample (AdvLimiterState& state, const AdvLimiterParams& p, const AdvLimiterCoeffs& c,

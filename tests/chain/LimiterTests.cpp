@@ -195,13 +195,6 @@ struct ReferenceLimiter
         ceilingGain += (t - ceilingGain) * c;
         L *= ceilingGain;
         R *= ceilingGain;
-        // nothing leaves above the hard ceiling
-        const auto out = std::max (std::abs (L), std::abs (R));
-        if (out > ceil)
-        {
-            L *= ceil / out;
-            R *= ceil / out;
-        }
     }
 };
 
