@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zav::orvane
 {
@@ -14,6 +15,7 @@ constexpr int taps = truePeakGuardTaps;
 constexpr int history = truePeakGuardHistory;
 constexpr int centre = history / 2;          // the sample whose interval is estimated: x[n - centre]
 constexpr int tapsStart = centre - taps / 2; // first history slot the 8x filter reads
+static_assert (tapsStart == 0 && taps == history && phases == 8); // the folded layout below
 constexpr int meterFilterLength = 49;        // the BS.1770 meters' interpolator, in over-sampled taps
 
 constexpr double firstAverageMs = 0.7; // the two ramps: together about 1 ms into a peak
@@ -22,10 +24,10 @@ constexpr double releaseMs = 40.0;
 // The release aims this far past unity, so it reaches unity in finite time (about 4 time
 // constants from -5 dB) instead of creeping toward it.
 constexpr double releaseOvershoot = 0.01;
-constexpr double kaiserBeta = 7.0;
+constexpr double kaiserBeta = 5.0;
 
-// The 8x estimate can fall short of the peak between its points by a few hundredths of a dB, and
-// the interpolator of a meter that checks the output may read a little higher than ours.
+// The estimate can fall short of the true peak by a few hundredths of a dB (the filter's ripple),
+// and the interpolator of a meter that checks the output may read a little higher than ours.
 constexpr double truePeakMarginDb = 0.05;
 // A gain computed in double and applied in float may round up by half a float step.
 constexpr double samplePeakMargin = 1.0 - 1.0e-6;
@@ -61,22 +63,101 @@ std::int32_t powerOfTwoAbove (std::int32_t n) noexcept
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
-// Largest magnitude of the interpolated points strictly between x[n - centre] and its successor.
-float intervalPeak (const TruePeakGuardState& s, const float* samples) noexcept
+using Floats = float __attribute__ ((vector_size (16))); // four points side by side
+
+Floats loadFloats (const float* p) noexcept
 {
-    constexpr int points = TruePeakGuardState::points;
-    float sums[points] = {};
-    for (int j = s.firstTap; j < s.firstTap + s.tapCount; ++j)
+    Floats v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+Floats absFloats (Floats v) noexcept { return v < 0.0f ? -v : v; }
+
+// Largest magnitude of the interpolated points strictly between x[n - centre] and its successor,
+// from the 8x points in time order (v8[0] and v8[8] are the interval's two samples) and the
+// meter's points. A parabola through the largest point and its neighbours finds the peak between
+// the points, which the grid alone can miss by up to 0.15 dB near the top of the band.
+inline float intervalPeak (const float* v8, const Floats& meter) noexcept
+{
+    const auto low = absFloats (loadFloats (v8)), high = absFloats (loadFloats (v8 + 4));
+    const Floats pairs = low > high ? low : high; // lane 0 would mix in the sample: high[0] instead
+    const float largest = std::max (std::max (pairs[1], pairs[2]), std::max (pairs[3], high[0]));
+    int top = 1;
+    for (int p = phases - 1; p >= 1; --p)
+        top = std::abs (v8[p]) == largest ? p : top; // a select, not a branch
+    const float sign = v8[top] < 0.0f ? -1.0f : 1.0f;
+    const float a = sign * v8[top - 1], b = sign * v8[top], c = sign * v8[top + 1];
+    const float curve = a - 2.0f * b + c;
+    const float offset = curve < 0.0f ? std::clamp (0.5f * (a - c) / std::min (curve, -1.0e-30f), -0.5f, 0.5f) : 0.0f;
+    const auto meterMagnitude = absFloats (meter);
+    return std::max ({ b - 0.25f * (a - c) * offset, largest, meterMagnitude[0], meterMagnitude[1],
+                       meterMagnitude[2], meterMagnitude[3] });
+}
+
+// Both channels' interval peaks. Phases p and 8 - p mirror each other about the interval's
+// middle, so the sums run over the folded history (x[j] + x[mirror], x[j] - mirror) and give both:
+// half the work. The two channels run side by side, so the additions do not wait on one another.
+void intervalPeaks (const TruePeakGuardState& s, const float* histL, const float* histR, double& peakL,
+                    double& peakR) noexcept
+{
+    constexpr int half = history / 2;
+    static_assert (half % 4 == 0);
+    Floats evenL = {}, oddL = {}, evenR = {}, oddR = {};
+    for (int j = 0; j < half; j += 4)
     {
-        const float* w = s.weights.data() + j * points;
-        const float x = samples[j];
-        for (int p = 0; p < points; ++p)
-            sums[p] += w[p] * x;
+        // Four rows and their mirrors at once: the mirror run reversed into the rows' order.
+        const auto mirrorL = __builtin_shufflevector (loadFloats (histL + history - 4 - j), Floats{}, 3, 2, 1, 0);
+        const auto mirrorR = __builtin_shufflevector (loadFloats (histR + history - 4 - j), Floats{}, 3, 2, 1, 0);
+        const auto rowsL = loadFloats (histL + j), rowsR = loadFloats (histR + j);
+        const Floats foldL = rowsL + mirrorL, splitL = rowsL - mirrorL;
+        const Floats foldR = rowsR + mirrorR, splitR = rowsR - mirrorR;
+        for (int k = 0; k < 4; ++k)
+        {
+            const float* w = s.weights.data() + (j + k) * 8;
+            const auto we = loadFloats (w), wo = loadFloats (w + 4);
+            evenL += we * foldL[k];
+            oddL += wo * splitL[k];
+            evenR += we * foldR[k];
+            oddR += wo * splitR[k];
+        }
     }
-    float peak = 0.0f;
-    for (int p = 0; p < points; ++p)
-        peak = std::max (peak, std::abs (sums[p]));
-    return peak;
+    Floats ml = {}, mr = {};
+    for (int j = s.meterFirstTap; j < s.meterFirstTap + s.meterTapCount; ++j)
+    {
+        const auto w = loadFloats (s.meterWeights.data() + j * 4);
+        ml += w * histL[j];
+        mr += w * histR[j];
+    }
+
+    // Points 1..3 are even + odd, 7..5 even - odd, 4 the even part alone.
+    const Floats sumL = evenL + oddL, differenceL = evenL - oddL;
+    const Floats sumR = evenR + oddR, differenceR = evenR - oddR;
+    const float vl[phases + 1] = { histL[centre],   sumL[0],        sumL[1],        sumL[2],
+                                   evenL[3],        differenceL[2], differenceL[1], differenceL[0],
+                                   histL[centre - 1] };
+    const float vr[phases + 1] = { histR[centre],   sumR[0],        sumR[1],        sumR[2],
+                                   evenR[3],        differenceR[2], differenceR[1], differenceR[0],
+                                   histR[centre - 1] };
+    peakL = intervalPeak (vl, ml);
+    peakR = intervalPeak (vr, mr);
+}
+
+// What a BS.1770 meter reads in the interval, for stretches where nothing can come near the target.
+void meterPeaks (const TruePeakGuardState& s, const float* histL, const float* histR, double& peakL,
+                 double& peakR) noexcept
+{
+    Floats ml = {}, mr = {};
+    for (int j = s.meterFirstTap; j < s.meterFirstTap + s.meterTapCount; ++j)
+    {
+        const auto w = loadFloats (s.meterWeights.data() + j * 4);
+        ml += w * histL[j];
+        mr += w * histR[j];
+    }
+    ml = absFloats (ml);
+    mr = absFloats (mr);
+    peakL = std::max ({ ml[0], ml[1], ml[2], ml[3] });
+    peakR = std::max ({ mr[0], mr[1], mr[2], mr[3] });
 }
 
 // One step of a moving average over a ring whose entries start at 1; exactly 1 while no entry in
@@ -114,49 +195,78 @@ void prepareTruePeakGuard (TruePeakGuardState& state, double hostSampleRate)
     state.latency = truePeakGuardLatency (hostSampleRate);
 
     // Kaiser-windowed sinc over the taps around the point, each phase normalised to unity gain at DC.
+    // 32 taps keep every phase within 0.04 dB of unity up to 0.44 of the sample rate (21 kHz at
+    // 48 kHz), where mastered material still carries energy a reconstruction filter passes.
+    // Stored folded: row j < 16 holds, for points 1..4, half the sum of the weights of x[j] and its
+    // mirror x[31 - j], then for points 1..3 half their difference.
     const auto i0Beta = besselI0 (kaiserBeta);
-    const auto weight = [&state] (int j, int point) -> float&
-    { return state.weights[static_cast<std::size_t> (j * TruePeakGuardState::points + point)]; };
+    double w[phases][taps] = {};
     for (int p = 1; p < phases; ++p)
     {
         const auto fraction = static_cast<double> (p) / phases;
-        double w[taps];
         double total = 0.0;
         for (int k = 0; k < taps; ++k)
         {
             const auto t = k - taps / 2 + fraction; // from x[n - tapsStart - k] to the point
             const auto r = t / (taps / 2);
-            w[k] = sinc (t) * besselI0 (kaiserBeta * std::sqrt (std::max (1.0 - r * r, 0.0))) / i0Beta;
-            total += w[k];
+            w[p][k] = sinc (t) * besselI0 (kaiserBeta * std::sqrt (std::max (1.0 - r * r, 0.0))) / i0Beta;
+            total += w[p][k];
         }
         for (int k = 0; k < taps; ++k)
-            weight (tapsStart + k, p - 1) = static_cast<float> (w[k] / total);
+            w[p][k] /= total;
+    }
+    for (int j = 0; j < history / 2; ++j)
+    {
+        const auto mirror = history - 1 - j;
+        for (int p = 1; p <= phases / 2; ++p)
+            state.weights[static_cast<std::size_t> (j * TruePeakGuardState::points + p - 1)] =
+                static_cast<float> (0.5 * (w[p][j] + w[p][mirror]));
+        for (int p = 1; p < phases / 2; ++p)
+            state.weights[static_cast<std::size_t> (j * TruePeakGuardState::points + 4 + p - 1)] =
+                static_cast<float> (0.5 * (w[p][j] - w[p][mirror]));
     }
 
     // The meters' Hann-windowed sinc, unnormalised as they use it: a point t host samples from a
     // sample weighs it sinc (t) x hann, over +-24 over-sampled taps.
     const int factor = hostSampleRate < 96000.0 ? 4 : (hostSampleRate < 192000.0 ? 2 : 1);
+    int first = history, last = -1;
     for (int p = 1; p < factor; ++p)
         for (int j = 0; j < history; ++j)
         {
             const auto t = j - centre + static_cast<double> (p) / factor;
             const auto m = t * factor + (meterFilterLength - 1) / 2.0; // position in the meter's filter
-            const auto inside = m >= 0.0 && m <= meterFilterLength - 1.0;
-            weight (j, phases - 1 + p - 1) = static_cast<float> (
-                inside ? sinc (t) * 0.5 * (1.0 - std::cos (2.0 * pi * m / (meterFilterLength - 1))) : 0.0);
-        }
-
-    // Only the rows some point weighs.
-    int first = history, last = -1;
-    for (int j = 0; j < history; ++j)
-        for (int p = 0; p < TruePeakGuardState::points; ++p)
-            if (weight (j, p) != 0.0f)
+            if (m < 0.0 || m > meterFilterLength - 1.0)
+                continue;
+            const auto w = sinc (t) * 0.5 * (1.0 - std::cos (2.0 * pi * m / (meterFilterLength - 1)));
+            state.meterWeights[static_cast<std::size_t> (j * TruePeakGuardState::meterPoints + p - 1)] =
+                static_cast<float> (w);
+            if (w != 0.0)
             {
                 first = std::min (first, j);
                 last = std::max (last, j);
             }
-    state.firstTap = first;
-    state.tapCount = last - first + 1;
+        }
+    state.meterFirstTap = last < 0 ? 0 : first;
+    state.meterTapCount = last < 0 ? 0 : last - first + 1;
+
+    // The most any point can gain over the largest sample it reads: the largest sum of absolute
+    // weights, a quarter more for the parabola (it rises at most an eighth of two points' spread).
+    double gainBound = 1.0;
+    for (int p = 1; p < phases; ++p)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < taps; ++k)
+            sum += std::abs (w[p][k]);
+        gainBound = std::max (gainBound, 1.25 * sum);
+    }
+    for (int p = 0; p < TruePeakGuardState::meterPoints; ++p)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < history; ++j)
+            sum += std::abs (state.meterWeights[static_cast<std::size_t> (j * TruePeakGuardState::meterPoints + p)]);
+        gainBound = std::max (gainBound, sum);
+    }
+    state.quietFraction = 0.999 / gainBound;
 
     const auto delaySize = powerOfTwoAbove (state.latency + 1);
     state.delayMask = delaySize - 1;
@@ -191,6 +301,7 @@ void resetTruePeakGuard (TruePeakGuardState& state) noexcept
     std::fill (state.levelL.begin(), state.levelL.end(), 0.0);
     std::fill (state.levelR.begin(), state.levelR.end(), 0.0);
     state.written = 0;
+    state.samplesSinceLoud = history;
 }
 
 TruePeakGuardCoeffs makeTruePeakGuardCoeffs (double ceilingDb, bool truePeak, double hostSampleRate) noexcept
@@ -226,10 +337,17 @@ TruePeakGuardReading processTruePeakGuard (TruePeakGuardState& s, const TruePeak
         // The sample centre back now has both neighbouring intervals estimated.
         double levelL = std::abs (histL[centre]);
         double levelR = std::abs (histR[centre]);
+        const auto quiet = c.target * s.quietFraction;
+        s.samplesSinceLoud = std::max (inL, -inL) >= quiet || std::max (inR, -inR) >= quiet
+                                 ? 0
+                                 : std::min (s.samplesSinceLoud + 1, history);
         if (c.truePeak)
         {
-            const double nextL = intervalPeak (s, histL);
-            const double nextR = intervalPeak (s, histR);
+            double nextL = 0.0, nextR = 0.0;
+            if (s.samplesSinceLoud < history)
+                intervalPeaks (s, histL, histR, nextL, nextR);
+            else
+                meterPeaks (s, histL, histR, nextL, nextR);
             levelL = std::max ({ levelL, s.intervalL, nextL });
             levelR = std::max ({ levelR, s.intervalR, nextR });
             s.intervalL = nextL;

@@ -18,8 +18,8 @@ namespace zav::orvane
 // delayed by the lookahead.
 
 constexpr int truePeakGuardPhases = 8;   // interpolated points per host sample, the sample itself included
-constexpr int truePeakGuardTaps = 16;    // host samples each interpolated point is computed from
-constexpr int truePeakGuardHistory = 24; // host samples the widest estimate reads
+constexpr int truePeakGuardTaps = 32;    // host samples each interpolated point is computed from
+constexpr int truePeakGuardHistory = 32; // host samples the widest estimate reads
 
 struct TruePeakGuardCoeffs
 {
@@ -46,13 +46,21 @@ struct TruePeakGuardState
     std::int32_t delayMask = 0;
 
     // Every interpolated point the guard looks at between x[n - history / 2] and its successor,
-    // as weights[j][point] of x[n - j]: the 8x Kaiser-windowed sinc's seven points, then the points
-    // a BS.1770 meter computes at this rate (three at 4x below 96 kHz, one at 2x below 192 kHz,
-    // none above), so the guard also holds what such a meter reads. All points in a row, so the
-    // sums run side by side; unused points weigh nothing.
-    static constexpr int points = 12;
+    // as weights[j][point] of x[n - j], all points of a row side by side so the sums run together.
+    // The 8x Kaiser-windowed sinc's seven points (the eighth weighs nothing) read every row; the
+    // points a BS.1770 meter computes at this rate (three at 4x below 96 kHz, one at 2x below
+    // 192 kHz, none above), so the guard also holds what such a meter reads, read only the few
+    // rows around the centre.
+    static constexpr int points = 8;
+    static constexpr int meterPoints = 4;
     std::array<float, truePeakGuardHistory * points> weights{};
-    std::int32_t firstTap = 0, tapCount = truePeakGuardHistory; // the rows any point uses
+    std::array<float, truePeakGuardHistory * meterPoints> meterWeights{};
+    std::int32_t meterFirstTap = 0, meterTapCount = 0; // the rows the meter points use
+
+    // No point, parabola included, can reach the target while every sample the estimate reads stays
+    // under target x quietFraction; there the meter's points alone are worked out (for the meters).
+    double quietFraction = 0.0;
+    std::int32_t samplesSinceLoud = 0; // since a sample at or over that level entered the history
 
     // Input history per channel, written twice so the newest samples are always one contiguous run.
     std::array<float, 2 * truePeakGuardHistory> historyL{}, historyR{};

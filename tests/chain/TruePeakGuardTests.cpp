@@ -117,7 +117,7 @@ TEST (TruePeakGuard, LatencyIsAboutOneMillisecondAtEveryRate)
     {
         double rate;
         int latency;
-    } rows[] = { { 44100.0, 56 }, { 48000.0, 61 }, { 96000.0, 111 }, { 192000.0, 211 } };
+    } rows[] = { { 44100.0, 60 }, { 48000.0, 65 }, { 96000.0, 115 }, { 192000.0, 215 } };
     for (const auto& row : rows)
     {
         EXPECT_EQ (truePeakGuardLatency (row.rate), row.latency) << row.rate;
@@ -184,6 +184,65 @@ TEST (TruePeakGuard, NothingLeavesAboveTheCeiling)
                         EXPECT_LE (toDb (std::max (meterTruePeak (out.left), meterTruePeak (out.right))), ceilingDb)
                             << label;
                 }
+}
+
+// The peak of the waveform a fine reconstruction draws: 16x through a 128-tap Kaiser-windowed sinc,
+// flat far closer to the top of the band than any meter's interpolator.
+double referenceTruePeak (const std::vector<float>& x)
+{
+    constexpr int factor = 16, halfTaps = 64;
+    constexpr double beta = 9.0;
+    const auto i0 = [] (double v)
+    {
+        double sum = 1.0, term = 1.0;
+        for (int k = 1; k < 60; ++k)
+        {
+            term *= v * v / 4.0 / (static_cast<double> (k) * k);
+            sum += term;
+        }
+        return sum;
+    };
+    double peak = samplePeak (x);
+    for (std::size_t i = 0; i + 1 < x.size(); ++i)
+        for (int p = 1; p < factor; ++p)
+        {
+            double sum = 0.0;
+            for (int k = -halfTaps + 1; k <= halfTaps; ++k)
+            {
+                const auto at = static_cast<std::int64_t> (i) + k;
+                if (at < 0 || at >= static_cast<std::int64_t> (x.size()))
+                    continue;
+                const double t = static_cast<double> (p) / factor - k; // from x[at] to the point
+                const double r = t / halfTaps;
+                const double window = std::abs (r) < 1.0 ? i0 (beta * std::sqrt (1.0 - r * r)) / i0 (beta) : 0.0;
+                sum += x[static_cast<std::size_t> (at)] * std::sin (pi * t) / (pi * t) * window;
+            }
+            peak = std::max (peak, std::abs (sum));
+        }
+    return peak;
+}
+
+TEST (TruePeakGuard, BurstsNearTheTopOfTheBandStayUnderTheCeiling)
+{
+    // Short tone bursts whose crest falls between two samples: where a short interpolator reads high
+    // tones low and lets their crests through. Checked against a reconstruction far finer than the
+    // guard's own.
+    constexpr double rate = 48000.0, ceilingDb = -1.0;
+    constexpr std::size_t n = 2400, centre = 1200;
+    for (const double frequency : { 12000.0, 17000.0, 19000.0, 20500.0 })
+        for (const double fraction : { 0.5, 0.3125 })
+        {
+            Stereo in{ std::vector<float> (n), std::vector<float> (n) };
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                const double t = static_cast<double> (i) - static_cast<double> (centre) - fraction;
+                const double envelope = std::abs (t) < 48.0 ? 0.5 + 0.5 * std::cos (pi * t / 48.0) : 0.0;
+                in.left[i] = static_cast<float> (envelope * std::cos (2.0 * pi * frequency / rate * t));
+                in.right[i] = 0.5f * in.left[i];
+            }
+            const auto out = runGuard (in, rate, ceilingDb, true);
+            EXPECT_LE (toDb (referenceTruePeak (out.left)), ceilingDb + 0.05) << frequency << " Hz, " << fraction;
+        }
 }
 
 TEST (TruePeakGuard, GainMovesInRampsAndRecovers)

@@ -17,13 +17,13 @@ struct LatencyCase
 };
 
 // The 72 ms + 2048-sample ring and the limiter's lookahead, both at 4x and rounded to host samples,
-// plus the oversampling filters' 61 samples and the output guard's lookahead (56 samples at
-// 44.1 kHz, 61 at 48 kHz).
+// plus the oversampling filters' 61 samples and the output guard's lookahead (60 samples at
+// 44.1 kHz, 65 at 48 kHz).
 const LatencyCase latencyCases[] = {
-    { 44100.0, true, 2.0, 3775 + 61 + 56 },  { 44100.0, false, 2.0, 3687 + 61 + 56 },
-    { 44100.0, true, 20.0, 4569 + 61 + 56 }, { 48000.0, true, 2.0, 4064 + 61 + 61 },
-    { 48000.0, false, 2.0, 3968 + 61 + 61 }, { 48000.0, true, 20.0, 4928 + 61 + 61 },
-    { 48000.0, false, 20.0, 3968 + 61 + 61 },
+    { 44100.0, true, 2.0, 3775 + 61 + 60 },  { 44100.0, false, 2.0, 3687 + 61 + 60 },
+    { 44100.0, true, 20.0, 4569 + 61 + 60 }, { 48000.0, true, 2.0, 4064 + 61 + 65 },
+    { 48000.0, false, 2.0, 3968 + 61 + 65 }, { 48000.0, true, 20.0, 4928 + 61 + 65 },
+    { 48000.0, false, 20.0, 3968 + 61 + 65 },
 };
 
 void setLookahead (render::HostedPlugin& plugin, bool on, double ms)
@@ -83,11 +83,11 @@ TEST (HostLatency, PreparingAtANewRateReportsTheNewLatency)
     auto& instance = plugin->getInstance();
 
     instance.prepareToPlay (44100.0, 512);
-    EXPECT_EQ (waitForHostLatency (instance, 3892), 3892);
+    EXPECT_EQ (waitForHostLatency (instance, 3896), 3896);
     instance.releaseResources();
 
     instance.prepareToPlay (48000.0, 256);
-    EXPECT_EQ (waitForHostLatency (instance, 4186), 4186);
+    EXPECT_EQ (waitForHostLatency (instance, 4190), 4190);
     instance.releaseResources();
 }
 
@@ -97,7 +97,7 @@ TEST (HostLatency, HostIsToldOfALookaheadChangeDuringPlayback)
     ASSERT_NE (plugin, nullptr);
     auto& instance = plugin->getInstance();
     instance.prepareToPlay (48000.0, 512);
-    ASSERT_EQ (waitForHostLatency (instance, 4186), 4186);
+    ASSERT_EQ (waitForHostLatency (instance, 4190), 4190);
 
     LatencyListener listener;
     instance.addListener (&listener);
@@ -108,7 +108,7 @@ TEST (HostLatency, HostIsToldOfALookaheadChangeDuringPlayback)
         bool on;
         double ms;
         int expected;
-    } steps[] = { { false, 2.0, 4090 }, { true, 20.0, 5050 }, { true, 2.0, 4186 } };
+    } steps[] = { { false, 2.0, 4094 }, { true, 20.0, 5054 }, { true, 2.0, 4190 } };
 
     int changes = 0;
     for (const auto& step : steps)

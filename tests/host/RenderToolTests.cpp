@@ -198,7 +198,7 @@ TEST (RenderTool, WithoutLatencyCompensationTheRawStreamIsKept)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto json = juce::JSON::parse (run.output.fromFirstOccurrenceOf ("{", true, false).upToLastOccurrenceOf ("}", true, false));
     const int latency = json["latencySamples"];
-    EXPECT_EQ (latency, 4186);
+    EXPECT_EQ (latency, 4190);
     EXPECT_FALSE (static_cast<bool> (json["latencyCompensated"]));
 
     const auto output = readAudioFile (scratch["out.wav"]);
@@ -353,7 +353,7 @@ TEST (RenderTool, SummaryMeasuresPeakTruePeakAndLoudness)
 
     EXPECT_EQ (json["plugin"]["name"].toString(), "Orvane");
     EXPECT_EQ (json["plugin"]["version"].toString(), "0.8.2");
-    EXPECT_EQ (static_cast<int> (json["latencySamples"]), 4186);
+    EXPECT_EQ (static_cast<int> (json["latencySamples"]), 4190);
     EXPECT_TRUE (static_cast<bool> (json["latencyCompensated"]));
     EXPECT_GT (static_cast<double> (json["realTimeFactor"]), 0.0);
 

@@ -42,7 +42,7 @@ TEST (Latency, RingDelayAndReportedLatencyAtCommonRates)
 TEST (Latency, ReReportedFromTheNextBlockWhenTheLookaheadChanges)
 {
     orvane::test::ProcessorHarness h (48000.0, 256);
-    EXPECT_EQ (h.processor.getLatencySamples(), 4064 + 61 + 61);
+    EXPECT_EQ (h.processor.getLatencySamples(), 4064 + 61 + 65);
 
     struct Listener : juce::AudioProcessorListener
     {
@@ -57,9 +57,9 @@ TEST (Latency, ReReportedFromTheNextBlockWhenTheLookaheadChanges)
 
     auto l = silence (256), r = silence (256);
     h.set ("zav-lim-lookahead-enabled", 0.0f);
-    EXPECT_EQ (h.processor.getLatencySamples(), 4064 + 61 + 61); // nothing until a block runs
+    EXPECT_EQ (h.processor.getLatencySamples(), 4064 + 61 + 65); // nothing until a block runs
     h.process (l, r);
-    EXPECT_EQ (h.processor.getLatencySamples(), 3968 + 61 + 61);
+    EXPECT_EQ (h.processor.getLatencySamples(), 3968 + 61 + 65);
     EXPECT_EQ (listener.latencyChanges, 1);
 
     h.process (l, r); // unchanged settings: no new report
@@ -68,7 +68,7 @@ TEST (Latency, ReReportedFromTheNextBlockWhenTheLookaheadChanges)
     h.set ("zav-lim-lookahead-enabled", 1.0f);
     h.set ("zav-lim-lookahead-ms", 20.0f);
     h.process (l, r);
-    EXPECT_EQ (h.processor.getLatencySamples(), 4928 + 61 + 61);
+    EXPECT_EQ (h.processor.getLatencySamples(), 4928 + 61 + 65);
     EXPECT_EQ (listener.latencyChanges, 2);
     h.processor.removeListener (&listener);
 }
