@@ -10,6 +10,11 @@ if (NOT TARGET orvane-presets)
     return()
 endif()
 
+# The vendor's site and address, for the project the LV2 bundle names as the plug-in's author.
+target_compile_definitions (orvane-presets PRIVATE
+    ORVANE_VENDOR_WEBSITE="https://zav-audio.example/"
+    ORVANE_VENDOR_EMAIL="support@zav-audio.example")
+
 # VST3 hosts scan <preset folder>/<vendor>/<plug-in>/; scripts/render.sh copies this folder there.
 set (orvane_vst3_presets_dir "${CMAKE_BINARY_DIR}/Orvane_artefacts/$<CONFIG>/VST3 Presets/ZAV Audio Engineering/Orvane")
 add_custom_command (OUTPUT "${CMAKE_BINARY_DIR}/vst3-presets.stamp"
@@ -20,7 +25,8 @@ add_custom_command (OUTPUT "${CMAKE_BINARY_DIR}/vst3-presets.stamp"
     VERBATIM)
 add_custom_target (Orvane_VST3_Presets ALL DEPENDS "${CMAKE_BINARY_DIR}/vst3-presets.stamp")
 
-# The framework writes the LV2 bundle's manifest after every link; the presets follow it.
+# The framework writes the LV2 bundle's Turtle after every link; the presets follow it, and the
+# framework's dsp.ttl and ui.ttl are brought in line with the LV2 schemas (the lv2-turtle test).
 if (TARGET Orvane_LV2)
     add_dependencies (Orvane_LV2 orvane-presets)
     add_custom_command (TARGET Orvane_LV2 POST_BUILD

@@ -13,8 +13,9 @@ shift || true
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
-# Not needed by the build or the default test run; scripts/ardour-check.sh asks for it.
-optional_extras=(ardour)
+# Not needed by the build or the default test run; scripts/ardour-check.sh and
+# scripts/jalv-check.sh ask for them.
+optional_extras=(ardour jalv jackd2 xdotool ffmpeg libqt5x11extras5)
 if [ "$config" = extras ]; then
     for p in "$@"; do
         [[ " ${optional_extras[*]} " == *" $p "* ]] || { echo "setup: '$p' is not an optional extra" >&2; exit 2; }

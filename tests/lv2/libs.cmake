@@ -16,7 +16,8 @@ foreach (dependency Orvane_LV2 Orvane_VST3 Orvane_VST3_Presets orvane-render)
     endif()
 endforeach()
 
-# The bundle's Turtle, checked with the tools Linux LV2 users have (sordi, lilv-utils).
+# The bundle's Turtle, checked with the tools Linux LV2 users have (sordi, lilv-utils): all of it
+# against the LV2 specifications, and what lilv makes of it (author, latency port, presets).
 set (orvane_lv2_bundle "${CMAKE_BINARY_DIR}/Orvane_artefacts/$<CONFIG>/LV2/Orvane.lv2")
 find_program (ORVANE_SORD_VALIDATE sord_validate)
 find_program (ORVANE_LV2INFO lv2info)
@@ -27,5 +28,5 @@ if (ORVANE_LV2INFO)
     add_test (NAME lv2-info COMMAND ${ORVANE_LV2INFO} "https://zav-audio.example/orvane/lv2")
     set_tests_properties (lv2-info PROPERTIES
         ENVIRONMENT "LV2_PATH=${orvane_lv2_bundle}/.."
-        PASS_REGULAR_EXPRESSION "Has latency: +yes, reported by port [0-9]+.*Presets:.*Gentle Glue")
+        PASS_REGULAR_EXPRESSION "Author: +ZAV Audio Engineering.*Author Homepage: +https://zav-audio[.]example/.*Has latency: +yes, reported by port [0-9]+.*Presets:.*Gentle Glue")
 endif()

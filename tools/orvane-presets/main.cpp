@@ -1,9 +1,11 @@
 // orvane-presets: writes the factory presets from their table, for the build.
 //   orvane-presets --vst3 DIR     DIR/<name>.vstpreset for every preset (older ones removed)
-//   orvane-presets --lv2 BUNDLE   BUNDLE/presets.ttl, announced in BUNDLE/manifest.ttl
+//   orvane-presets --lv2 BUNDLE   BUNDLE/presets.ttl, announced in BUNDLE/manifest.ttl, and the
+//                                 framework's dsp.ttl and ui.ttl brought in line with the LV2 schemas
 //   orvane-presets --list         the presets, one line each
 //   orvane-presets --measure WAV  loudness, true peak, crest and gain reduction of WAV per preset
 
+#include "BundleTurtle.h"
 #include "Measure.h"
 #include "presets/PresetFiles.h"
 
@@ -39,7 +41,7 @@ bool writeLv2Presets (const juce::File& bundle)
         std::cerr << "orvane-presets: no manifest.ttl in " << bundle.getFullPathName() << std::endl;
         return false;
     }
-    if (! bundle.getChildFile (presetsTurtleName).replaceWithText (zav::orvane::lv2PresetsTurtle()))
+    if (! bundle.getChildFile (presetsTurtleName).replaceWithText (zav::orvane::lv2PresetsTurtle(), false, false, "\n"))
         return false;
 
     // The framework rewrites the manifest on every link; announce the presets once per rewrite.
@@ -49,7 +51,27 @@ bool writeLv2Presets (const juce::File& bundle)
         return true;
     if (! text.endsWith ("\n"))
         text << "\n";
-    return manifest.replaceWithText (text + "\n" + entries);
+    return manifest.replaceWithText (text + "\n" + entries, false, false, "\n");
+}
+
+// The project behind the plug-in, as LV2 hosts show its author. Its page is the LV2 URI's parent.
+Lv2Project orvaneProject()
+{
+    Lv2Project project;
+    project.uri = zav::orvane::lv2PluginUri().upToLastOccurrenceOf ("/", false, false);
+    project.name = JucePlugin_Name;
+    project.summary = "Stereo mastering channel strip";
+    project.licence = "http://spdx.org/licenses/GPL-3.0-or-later";
+    project.version = JucePlugin_VersionString;
+    project.vendor = JucePlugin_Manufacturer;
+    project.vendorWebsite = ORVANE_VENDOR_WEBSITE;
+    project.vendorEmail = ORVANE_VENDOR_EMAIL;
+    return project;
+}
+
+bool writeLv2Bundle (const juce::File& bundle)
+{
+    return writeLv2Presets (bundle) && tidyLv2Bundle (bundle, zav::orvane::lv2PluginUri(), orvaneProject());
 }
 
 int run (const juce::StringArray& args)
@@ -65,7 +87,7 @@ int run (const juce::StringArray& args)
     if (args.size() == 2 && args[0] == "--measure")
         return measureFactoryPresets (juce::File::getCurrentWorkingDirectory().getChildFile (args[1])) ? 0 : 1;
     if (args.size() == 2 && args[0] == "--lv2")
-        return writeLv2Presets (juce::File::getCurrentWorkingDirectory().getChildFile (args[1])) ? 0 : 1;
+        return writeLv2Bundle (juce::File::getCurrentWorkingDirectory().getChildFile (args[1])) ? 0 : 1;
 
     std::cerr << "usage: orvane-presets --vst3 DIR | --lv2 BUNDLE | --list | --measure WAV" << std::endl;
     return 2;
