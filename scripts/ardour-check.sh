@@ -123,8 +123,10 @@ heap_messages='corrupted size vs\. prev_size|munmap_chunk\(\)|free\(\): |malloc\
 host() {
     local log=$1; shift
     # shellcheck disable=SC2086
+    local started=$SECONDS
     timeout -k 10 "${ORVANE_ARDOUR_TIMEOUT:-300}" ${ORVANE_ARDOUR_WRAPPER:-} "$@" >"$log" 2>&1
     status=$?
+    echo "ardour-check: $1 ended with status $status after $((SECONDS - started)) s" >>"$log"
     heap=$(grep -E -o -m1 "$heap_messages" "$log" || true)
     exit_text="exit $status"
     [ "$status" -gt 128 ] && exit_text="signal $((status - 128)) ($(kill -l $((status - 128)) 2>/dev/null))"
@@ -168,7 +170,7 @@ for i in $(seq 1 "$runs"); do
     audio="no export" analysis=""
     if [ -n "$export_file" ]; then
         analysis=$(python3 "$here/wavtool.py" analyse "$export_file")
-        case "$analysis" in frames=0\ *) ;; *silent=yes*) audio="silent" ;; *) audio="audio" ;; esac
+        case "$analysis" in frames=0\ *) ;; *silent=yes*) audio="silent" ;; frames=*) audio="audio" ;; *) audio="unreadable" ;; esac
         gap=$(sed -n 's/.* longest_zero_run=\([0-9]*\).*/\1/p' <<<"$analysis")
         lead=$(sed -n 's/.* leading_zeros=\([0-9]*\).*/\1/p' <<<"$analysis")
         # The material is never silent for more than a few samples.
@@ -193,8 +195,8 @@ for i in $(seq 1 "$runs"); do
         partial=$((partial + 1))
         what="partly silent export ($gap zero frames, $lead at the start)"
         [ "$verdict" = good ] && verdict=$what || verdict="$what; $verdict"
-    elif [ "$audio" = "no export" ] && [ "$verdict" = good ]; then
-        verdict="no export"
+    elif [ "$audio" != audio ] && [ "$verdict" = good ]; then
+        verdict=$audio
         failures=$((failures + 1))
     fi
     # Every distinct export is compared with the reference, aligned by the reported latency.
