@@ -7,7 +7,8 @@
 #   silent   the export holds only zeros,
 #   partial  the export has a stretch of digital silence (at its start or within) the material
 #            has not,
-#   crash    the host died (signal, glibc heap-check message, sanitizer report),
+#   crash    the host died (signal, glibc heap-check message, sanitizer report); Ardour 7.3's
+#            export aborts like this with no plug-in at all now and then (see --no-plugin),
 #   hung     the host did not finish in time (Ardour's headless export can deadlock on its own),
 #   unlike   the export differs from the reference: orvane-render's output of the same file
 #            (or the material itself), aligned by the reported latency,
