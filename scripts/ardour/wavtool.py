@@ -6,11 +6,13 @@
   wavtool.py pad IN OUT SECONDS                  IN after SECONDS of silence (32-bit float)
   wavtool.py trim IN OUT SECONDS                 IN without its first SECONDS (32-bit float)
   wavtool.py analyse EXPORT.wav [REFERENCE.wav LATENCY]
-                                                  one line: frames, peak, silent or not, and the
+                                                  one line: frames, peak, silent or not, the
+                                                  leading and longest runs of zero frames, and the
                                                   difference from REFERENCE at the best alignment
 """
 
 import array
+import hashlib
 import math
 import random
 import struct
@@ -171,8 +173,19 @@ def analyse(export_path, reference_path=None, latency=0):
     rate, out = read_wav(export_path)
     frames = len(out[0])
     peak = max(max(abs(v) for v in ch) for ch in out) if frames else 0.0
+    # Stretches of digital silence: music has none, a plug-in that lost audio leaves them.
+    lead, run, longest = None, 0, 0
+    for k, frame in enumerate(zip(*out)):
+        if any(frame):
+            if lead is None:
+                lead = k
+            longest, run = max(longest, run), 0
+        else:
+            run += 1
+    longest = max(longest, run)
     fields = [f"frames={frames}", f"rate={rate}", f"peak_dbfs={20 * math.log10(peak) if peak > 0 else -math.inf:.2f}",
-              f"silent={'yes' if peak == 0.0 else 'no'}"]
+              f"silent={'yes' if peak == 0.0 else 'no'}", f"leading_zeros={frames if lead is None else lead}",
+              f"longest_zero_run={longest}", f"audio_md5={audio_hash(out)}"]
     if reference_path and peak > 0.0:
         _, ref = read_wav(reference_path)
         best = None
@@ -199,8 +212,31 @@ def analyse(export_path, reference_path=None, latency=0):
             offset, worst, settled, error, energy = best
             ratio = 10 * math.log10(error / energy) if error > 0 and energy > 0 else -math.inf
             fields += [f"offset={offset}", f"max_diff={worst:.3g}", f"max_diff_after_2s={settled:.3g}",
-                       f"diff_to_signal_db={ratio:.1f}"]
+                       f"diff_to_signal_db={ratio:.1f}", f"lag={best_lag(out[0], ref[0], offset, rate)}"]
     print(" ".join(fields))
+
+
+def audio_hash(channels):
+    """The samples alone: the host writes a fresh date into every file's header."""
+    digest = hashlib.md5()
+    for c in channels:
+        digest.update(array.array("f", c).tobytes())
+    return digest.hexdigest()
+
+
+def best_lag(out, ref, offset, rate, reach=512):
+    """Samples by which OUT lags REF beyond OFFSET (0 when aligned), from one window at 3 s:
+    an export placed a few samples off shows here rather than as a large difference."""
+    start, length = 3 * rate, 8192
+    if start + length + reach + abs(offset) > min(len(out), len(ref)):
+        return 0
+    window = ref[start:start + length:4]
+
+    def mismatch(lag):
+        at = start + offset + lag
+        return sum(abs(x - y) for x, y in zip(out[at:at + length:4], window))
+
+    return min(range(-reach, reach + 1), key=lambda lag: (mismatch(lag), abs(lag)))
 
 
 def pad_or_trim(source, target, seconds, pad):
