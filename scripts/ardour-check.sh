@@ -141,7 +141,7 @@ for i in $(seq 1 "$runs"); do
     run="$work/run-$i"
     rm -rf "$run"; mkdir -p "$run/export"
     cp -r "$template" "$run/session"
-    export ORVANE_ARDOUR_SESSION_DIR="$run/session" ORVANE_ARDOUR_SESSION_NAME=check \
+    export ORVANE_ARDOUR_SCRIPTS="$here" ORVANE_ARDOUR_SESSION_DIR="$run/session" ORVANE_ARDOUR_SESSION_NAME=check \
            ORVANE_ARDOUR_PLUGIN="$name" ORVANE_ARDOUR_PLUGIN_TYPE="$kind" \
            ORVANE_ARDOUR_EXPORT_DIR="$run/export" ORVANE_ARDOUR_EXPORT_NAME=export
 

@@ -67,6 +67,13 @@ void setPairCounter (benchmark::State& st)
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// One block of the material from pair s into buffers the block forms process in place.
+void copyBlock (const Material& m, std::size_t s, std::vector<double>& left, std::vector<double>& right)
+{
+    std::copy_n (m.left.begin() + std::ptrdiff_t (s), blockPairs, left.begin());
+    std::copy_n (m.right.begin() + std::ptrdiff_t (s), blockPairs, right.begin());
+}
+
 // Walks the material block by block, wrapping at its end.
 struct Cursor
 {
@@ -172,8 +179,7 @@ void tubeCharacterBlock (benchmark::State& st)
     {
         const auto coeffs = makeTubeCharacterCoeffs (params, fs);
         const auto s = cursor.next();
-        std::copy_n (m.left.begin() + std::ptrdiff_t (s), blockPairs, left.begin());
-        std::copy_n (m.right.begin() + std::ptrdiff_t (s), blockPairs, right.begin());
+        copyBlock (m, s, left, right);
         for (int k = 0; k < blockPairs; k += run)
             applyVariMotionTubeCharacterBlock (state, coeffs, gain.data(), memory.data(), grMemory.data(),
                                                left.data() + k, right.data() + k, run);
@@ -195,8 +201,7 @@ void phaseGuardBlock (benchmark::State& st)
     {
         const auto coeffs = makePhaseGuardCoeffs (fs);
         const auto s = cursor.next();
-        std::copy_n (m.left.begin() + std::ptrdiff_t (s), blockPairs, left.begin());
-        std::copy_n (m.right.begin() + std::ptrdiff_t (s), blockPairs, right.begin());
+        copyBlock (m, s, left, right);
         for (int k = 0; k < blockPairs; k += run)
             processPhaseGuardBlock (state, params, coeffs, left.data() + k, right.data() + k, run);
         benchmark::DoNotOptimize (left.data());
@@ -223,8 +228,7 @@ void limiterBlock (benchmark::State& st)
         const auto coeffs = makeAdvLimiterCoeffs (params, fs);
         const std::vector<double> gain (run, coeffs.inputGain);
         const auto s = cursor.next();
-        std::copy_n (m.left.begin() + std::ptrdiff_t (s), blockPairs, left.begin());
-        std::copy_n (m.right.begin() + std::ptrdiff_t (s), blockPairs, right.begin());
+        copyBlock (m, s, left, right);
         for (int k = 0; k < blockPairs; k += run)
         {
             advLimiterDetectBlock (state, params, coeffs, gain.data(), left.data() + k, right.data() + k, run,
@@ -301,8 +305,7 @@ void wholeChainBlock (benchmark::State& st)
     {
         const auto coeffs = makeChainBlockCoeffs (state, params, fs);
         const auto s = cursor.next();
-        std::copy_n (m.left.begin() + std::ptrdiff_t (s), blockPairs, left.begin());
-        std::copy_n (m.right.begin() + std::ptrdiff_t (s), blockPairs, right.begin());
+        copyBlock (m, s, left, right);
         const auto last = processChainBlock (state, params, coeffs, left.data(), right.data(), blockPairs,
                                              ringL.data(), ringR.data(), std::int64_t (s) + ringDelay + 1,
                                              std::int64_t (s));

@@ -4,7 +4,7 @@
 -- object is torn down at close, with or without a plug-in; the default two-step check avoids it.
 -- Arguments (environment): ORVANE_ARDOUR_SESSION_DIR, ORVANE_ARDOUR_SESSION_NAME,
 -- ORVANE_ARDOUR_PLUGIN (name or id), ORVANE_ARDOUR_PLUGIN_TYPE ("VST3" or "LV2"),
--- ORVANE_ARDOUR_EXPORT_DIR, ORVANE_ARDOUR_EXPORT_NAME.
+-- ORVANE_ARDOUR_EXPORT_DIR, ORVANE_ARDOUR_EXPORT_NAME, ORVANE_ARDOUR_SCRIPTS (this folder).
 io.stdout:setvbuf("no") -- the markers below must survive a crash
 local function env(name) return assert(os.getenv(name), name .. " is not set") end
 
@@ -12,27 +12,7 @@ AudioEngine:set_backend("None (Dummy)", "", "")
 local session = load_session(env("ORVANE_ARDOUR_SESSION_DIR"), env("ORVANE_ARDOUR_SESSION_NAME"))
 assert(session, "could not load the session")
 
-local track = session:route_by_name("music")
-assert(not track:isnil(), "no track named music")
--- An empty name runs the session without a plug-in: the host's own baseline.
-local name = os.getenv("ORVANE_ARDOUR_PLUGIN") or ""
-if name ~= "" then
-  local kind = env("ORVANE_ARDOUR_PLUGIN_TYPE") == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
-  local plugin = ARDOUR.LuaAPI.new_plugin(session, name, kind, "")
-  assert(not plugin:isnil(), "the host cannot instantiate the plug-in")
-  assert(track:add_processor_by_index(plugin, 0, nil, true) == 0, "the plug-in could not be inserted")
-  local insert = plugin:to_plugininsert()
-  -- The latency as the host took it; the binding's home differs between host versions.
-  local latency = -1
-  for _, get in ipairs({ function() return plugin:effective_latency() end,
-                         function() return plugin:signal_latency() end,
-                         function() return insert:plugin(0):signal_latency() end,
-                         function() return track:signal_latency() end }) do
-    local ok, value = pcall(get)
-    if ok and value then latency = value break end
-  end
-  print(string.format("orvane-ardour: plugin=%s latency=%d", insert:plugin(0):name(), latency))
-end
+dofile(env("ORVANE_ARDOUR_SCRIPTS") .. "/insert.lua")(session, env)
 
 local export = session:simple_export()
 export:set_name(env("ORVANE_ARDOUR_EXPORT_NAME"))

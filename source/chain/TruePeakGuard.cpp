@@ -14,8 +14,7 @@ constexpr int phases = truePeakGuardPhases;
 constexpr int taps = truePeakGuardTaps;
 constexpr int history = truePeakGuardHistory;
 constexpr int centre = history / 2;          // the sample whose interval is estimated: x[n - centre]
-constexpr int tapsStart = centre - taps / 2; // first history slot the 8x filter reads
-static_assert (tapsStart == 0 && taps == history && phases == 8); // the folded layout below
+static_assert (taps == history && phases == 8); // the folded layout below: the filter spans the history
 constexpr int meterFilterLength = 49;        // the BS.1770 meters' interpolator, in over-sampled taps
 
 constexpr double firstAverageMs = 0.7; // the two ramps: together about 1 ms into a peak
@@ -95,6 +94,17 @@ inline float intervalPeak (const float* v8, const Floats& meter) noexcept
                        meterMagnitude[2], meterMagnitude[3] });
 }
 
+// The points a BS.1770 meter computes in the interval, both channels.
+void meterSums (const TruePeakGuardState& s, const float* histL, const float* histR, Floats& ml, Floats& mr) noexcept
+{
+    for (int j = s.meterFirstTap; j < s.meterFirstTap + s.meterTapCount; ++j)
+    {
+        const auto w = loadFloats (s.meterWeights.data() + j * TruePeakGuardState::meterPoints);
+        ml += w * histL[j];
+        mr += w * histR[j];
+    }
+}
+
 // Both channels' interval peaks. Phases p and 8 - p mirror each other about the interval's
 // middle, so the sums run over the folded history (x[j] + x[mirror], x[j] - mirror) and give both:
 // half the work. The two channels run side by side, so the additions do not wait on one another.
@@ -123,12 +133,7 @@ void intervalPeaks (const TruePeakGuardState& s, const float* histL, const float
         }
     }
     Floats ml = {}, mr = {};
-    for (int j = s.meterFirstTap; j < s.meterFirstTap + s.meterTapCount; ++j)
-    {
-        const auto w = loadFloats (s.meterWeights.data() + j * 4);
-        ml += w * histL[j];
-        mr += w * histR[j];
-    }
+    meterSums (s, histL, histR, ml, mr);
 
     // Points 1..3 are even + odd, 7..5 even - odd, 4 the even part alone.
     const Floats sumL = evenL + oddL, differenceL = evenL - oddL;
@@ -148,12 +153,7 @@ void meterPeaks (const TruePeakGuardState& s, const float* histL, const float* h
                  double& peakR) noexcept
 {
     Floats ml = {}, mr = {};
-    for (int j = s.meterFirstTap; j < s.meterFirstTap + s.meterTapCount; ++j)
-    {
-        const auto w = loadFloats (s.meterWeights.data() + j * 4);
-        ml += w * histL[j];
-        mr += w * histR[j];
-    }
+    meterSums (s, histL, histR, ml, mr);
     ml = absFloats (ml);
     mr = absFloats (mr);
     peakL = std::max ({ ml[0], ml[1], ml[2], ml[3] });
@@ -207,7 +207,7 @@ void prepareTruePeakGuard (TruePeakGuardState& state, double hostSampleRate)
         double total = 0.0;
         for (int k = 0; k < taps; ++k)
         {
-            const auto t = k - taps / 2 + fraction; // from x[n - tapsStart - k] to the point
+            const auto t = k - taps / 2 + fraction; // from x[n - k] to the point
             const auto r = t / (taps / 2);
             w[p][k] = sinc (t) * besselI0 (kaiserBeta * std::sqrt (std::max (1.0 - r * r, 0.0))) / i0Beta;
             total += w[p][k];
@@ -338,7 +338,7 @@ TruePeakGuardReading processTruePeakGuard (TruePeakGuardState& s, const TruePeak
         double levelL = std::abs (histL[centre]);
         double levelR = std::abs (histR[centre]);
         const auto quiet = c.target * s.quietFraction;
-        s.samplesSinceLoud = std::max (inL, -inL) >= quiet || std::max (inR, -inR) >= quiet
+        s.samplesSinceLoud = std::abs (inL) >= quiet || std::abs (inR) >= quiet
                                  ? 0
                                  : std::min (s.samplesSinceLoud + 1, history);
         if (c.truePeak)

@@ -19,7 +19,7 @@ namespace zav::orvane
 
 constexpr int truePeakGuardPhases = 8;   // interpolated points per host sample, the sample itself included
 constexpr int truePeakGuardTaps = 32;    // host samples each interpolated point is computed from
-constexpr int truePeakGuardHistory = 32; // host samples the widest estimate reads
+constexpr int truePeakGuardHistory = truePeakGuardTaps; // host samples the estimate reads
 
 struct TruePeakGuardCoeffs
 {
@@ -45,12 +45,12 @@ struct TruePeakGuardState
     std::int32_t latency = 0; // host samples from input to output
     std::int32_t delayMask = 0;
 
-    // Every interpolated point the guard looks at between x[n - history / 2] and its successor,
-    // as weights[j][point] of x[n - j], all points of a row side by side so the sums run together.
-    // The 8x Kaiser-windowed sinc's seven points (the eighth weighs nothing) read every row; the
-    // points a BS.1770 meter computes at this rate (three at 4x below 96 kHz, one at 2x below
-    // 192 kHz, none above), so the guard also holds what such a meter reads, read only the few
-    // rows around the centre.
+    // The interpolated points the guard looks at between x[n - history / 2] and its successor.
+    // weights: the 8x Kaiser-windowed sinc's seven points, folded on their mirror symmetry (row j
+    // of the first half: four weights for x[j] + x[mirror], four for x[j] - x[mirror]; see
+    // prepareTruePeakGuard). meterWeights[j][point] of x[n - j]: the points a BS.1770 meter computes
+    // at this rate (three at 4x below 96 kHz, one at 2x below 192 kHz, none above), so the guard
+    // also holds what such a meter reads; they read only the few rows around the centre.
     static constexpr int points = 8;
     static constexpr int meterPoints = 4;
     std::array<float, truePeakGuardHistory * points> weights{};
