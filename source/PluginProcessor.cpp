@@ -26,10 +26,11 @@ OrvaneProcessor::OrvaneProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "zav-orvane-state", createLayout()),
-      oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true)
+      apvts (*this, nullptr, "zav-orvane-state", createLayout())
 {
     parameters = std::make_unique<ParameterPointers> (apvts);
+    // Sized properly by prepareToPlay; its latency is known from the start.
+    zav::orvane::prepareOversampler (oversampler, oversamplerTaps(), 1);
     bypassParameter = apvts.getRawParameterValue ("zav-bypass");
 }
 
@@ -46,8 +47,7 @@ void OrvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     chainState.reserve (oversamplingFactor * std::max (sampleRate, maxSupportedHostRate));
 
     preparedBlockSize = std::max (maximumExpectedSamplesPerBlock, 1);
-    oversampling.reset();
-    oversampling.initProcessing (static_cast<size_t> (preparedBlockSize));
+    zav::orvane::prepareOversampler (oversampler, oversamplerTaps(), preparedBlockSize);
 
     ringDelay = static_cast<std::int32_t> (sampleRate * oversamplingFactor * ringLookaheadMs / 1000.0) + ringExtraSamples;
     resizeRingBuffer();
@@ -64,6 +64,28 @@ void OrvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 
 void OrvaneProcessor::releaseResources() {}
 
+std::array<std::vector<float>, 4> OrvaneProcessor::oversamplerTaps()
+{
+    // Transition widths and stop bands of the framework's maximum-quality 4x FIR resampler, in the
+    // same single-precision arithmetic, so the taps are the very ones it would use.
+    std::array<std::vector<float>, 4> taps;
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        const float widthUp = 0.10f * (stage == 0 ? 0.5f : 1.0f);
+        const float widthDown = 0.12f * (stage == 0 ? 0.5f : 1.0f);
+        const float stopUpDb = -90.0f + 10.0f * static_cast<float> (stage);
+        const float stopDownDb = -75.0f + 10.0f * static_cast<float> (stage);
+        const auto design = [] (float width, float stopDb) {
+            auto c = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (width, stopDb);
+            const auto* raw = c->getRawCoefficients();
+            return std::vector<float> (raw, raw + c->getFilterOrder() + 1);
+        };
+        taps[static_cast<size_t> (2 * stage)] = design (widthUp, stopUpDb);
+        taps[static_cast<size_t> (2 * stage + 1)] = design (widthDown, stopDownDb);
+    }
+    return taps;
+}
+
 int OrvaneProcessor::limiterLookaheadSamples (const zav::orvane::ChainParams& params) const noexcept
 {
     if (! params.limiter.lookaheadEnabled)
@@ -76,7 +98,7 @@ void OrvaneProcessor::updateReportedLatency (const zav::orvane::ChainParams& par
 {
     const double delayed = static_cast<double> (limiterLookaheadSamples (params) + ringDelay) / oversamplingFactor;
     const auto latency = static_cast<std::int32_t> (std::round (delayed))
-                         + static_cast<std::int32_t> (std::round (oversampling.getLatencyInSamples()))
+                         + static_cast<std::int32_t> (std::round (zav::orvane::oversamplerLatency (oversampler)))
                          + zav::orvane::truePeakGuardLatency (hostSampleRate);
     if (latency != reportedLatency)
     {
@@ -183,12 +205,10 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
         right[i] = finiteOrZero (right[i]);
     }
 
-    float* channels[] = { left, right };
-    juce::dsp::AudioBlock<float> hostBlock (channels, 2, static_cast<size_t> (numSamples));
-    auto up = oversampling.processSamplesUp (hostBlock);
-    float* upL = up.getChannelPointer (0);
-    float* upR = up.getChannelPointer (1);
-    const int n = static_cast<int> (up.getNumSamples());
+    zav::orvane::oversampleUp (oversampler, left, right, numSamples);
+    float* upL = oversampler.fourTimes[0].data();
+    float* upR = oversampler.fourTimes[1].data();
+    const int n = oversamplingFactor * numSamples;
 
     // Also while bypassed, so the equaliser keeps gliding toward its settings.
     const double fs = oversamplingFactor * hostSampleRate;
@@ -273,7 +293,7 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
     }
     runPendingPairs (upL, upR, params, coeffs, acc);
 
-    oversampling.processSamplesDown (hostBlock);
+    zav::orvane::oversampleDown (oversampler, left, right, numSamples);
 
     // The decimation filter rings on the limiter's fast gain moves; the guard takes the host-rate
     // stream back under the ceiling. A bypassed block only passes through its delay.

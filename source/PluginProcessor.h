@@ -2,6 +2,7 @@
 
 #include "chain/Chain.h"
 #include "chain/ChainParams.h"
+#include "chain/Oversampler.h"
 #include "chain/TruePeakGuard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -54,6 +55,9 @@ public:
     void setUiScalePercent (int percent);
     juce::String getLastSeenVersion() const;
     void setLastSeenVersion (const juce::String& version);
+
+    /** The 4x resampler's half-band filters: the framework's equiripple designs at maximum quality. */
+    static std::array<std::vector<float>, 4> oversamplerTaps();
 
     /** Lookahead delay in oversampled samples (after prepareToPlay). */
     int getRingDelay() const noexcept { return ringDelay; }
@@ -123,7 +127,7 @@ private:
     void cacheParameterPointers();
 
     double hostSampleRate = 44100.0;
-    juce::dsp::Oversampling<float> oversampling;
+    zav::orvane::Oversampler oversampler;
     std::vector<float> ringLeft, ringRight;
     std::int64_t ringWriteCount = 0;
     std::int64_t ringBase = 0;
