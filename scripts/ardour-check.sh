@@ -228,7 +228,12 @@ for i in $(seq 1 "$runs"); do
             matches[$audio_hash]="differs from $(basename "$ref") (max $diff, after 2 s $settled, lag ${lag:-?})"
             # Equal within float rounding; a plug-in with memory (Orvane's adaptive stages) starts
             # the export from whatever the host played it before, so after 2 s it must be within
-            # -80 dBFS, and within -40 dBFS before.
+            # -80 dBFS, and within -40 dBFS before. The host's pre-roll is not known here: its
+            # length sets the adaptive stages' start, and its length modulo 8 samples places the
+            # detector's lookahead reads (every 32 oversampled pairs from the prepare) against the
+            # music, which leaves differences of 1e-5 for good. Fed the pre-roll the host played
+            # (an instrumented build's record of its input), the reference equals the export to
+            # the last bit.
             python3 -c "import sys; sys.exit(0 if float('${diff:-inf}') <= 1e-6 or (float('${diff:-inf}') <= 1e-2 and float('${settled:-inf}') <= 1e-4) else 1)" \
                 && matches[$audio_hash]=yes
         fi
