@@ -125,7 +125,7 @@ float filterLatency (const Oversampler& os) noexcept
     return latency;
 }
 
-void prepareRounding (LatencyRounding& r, float filterDelay, int maxBlock)
+void prepareRounding (LatencyRounding& r, float filterDelay) noexcept
 {
     // The all-pass is kept away from a delay under 0.618 samples, where its phase bends most.
     constexpr float shortest = 0.618f;
@@ -135,42 +135,25 @@ void prepareRounding (LatencyRounding& r, float filterDelay, int maxBlock)
     else if (delay < shortest)
         delay += 1.0f;
     r.delay = delay;
-    r.whole = static_cast<int> (std::floor (delay));
-    float fraction = delay - static_cast<float> (r.whole);
-    if (fraction < shortest && r.whole >= 1)
-    {
-        fraction += 1.0f;
-        --r.whole;
-    }
-    r.allPass = fraction != 0.0f;
-    r.alpha = (1.0f - fraction) / (1.0f + fraction);
-    for (auto& w : r.work)
-        w.assign (static_cast<size_t> (r.whole + 1 + maxBlock), 0.0f);
-    r.last = {};
+    r.alpha = (1.0f - delay) / (1.0f + delay);
+    r.lastIn = r.lastOut = {};
 }
 
 void applyRounding (LatencyRounding& r, int channel, float* x, int n) noexcept
 {
     if (r.delay == 0.0f)
         return;
-    float* w = r.work[static_cast<size_t> (channel)].data();
-    const int history = r.whole + 1;
-    std::memcpy (w + history, x, sizeof (float) * static_cast<size_t> (n));
-    float y = r.last[static_cast<size_t> (channel)];
-    if (! r.allPass)
-        for (int i = 0; i < n; ++i)
-            x[i] = w[i + history - r.whole];
-    else
-        for (int i = 0; i < n; ++i)
-        {
-            // w[i + history] is this block's x[i]
-            const float newer = w[i + history - r.whole];
-            const float older = w[i + history - r.whole - 1];
-            y = older + r.alpha * (newer - y);
-            x[i] = y;
-        }
-    r.last[static_cast<size_t> (channel)] = y;
-    std::memmove (w, w + n, sizeof (float) * static_cast<size_t> (history));
+    const auto ch = static_cast<size_t> (channel);
+    float older = r.lastIn[ch], y = r.lastOut[ch];
+    for (int i = 0; i < n; ++i)
+    {
+        const float newer = x[i];
+        y = older + r.alpha * (newer - y);
+        older = newer;
+        x[i] = y;
+    }
+    r.lastIn[ch] = older;
+    r.lastOut[ch] = y;
 }
 } // namespace halfband
 
@@ -195,7 +178,7 @@ void prepareOversampler (Oversampler& os, const std::array<std::vector<float>, 4
         }
         rateBlock *= 2;
     }
-    halfband::prepareRounding (os.rounding, halfband::filterLatency (os), os.maxBlock);
+    halfband::prepareRounding (os.rounding, halfband::filterLatency (os));
     for (size_t c = 0; c < 2; ++c)
     {
         os.twice[c].assign (static_cast<size_t> (2 * os.maxBlock), 0.0f);
@@ -212,9 +195,7 @@ void resetOversampler (Oversampler& os) noexcept
             std::fill (s.downEven[c].begin(), s.downEven[c].end(), 0.0f);
             std::fill (s.downOdd[c].begin(), s.downOdd[c].end(), 0.0f);
         }
-    for (auto& w : os.rounding.work)
-        std::fill (w.begin(), w.end(), 0.0f);
-    os.rounding.last = {};
+    os.rounding.lastIn = os.rounding.lastOut = {};
 }
 
 void oversampleUp (Oversampler& os, const float* left, const float* right, int n) noexcept

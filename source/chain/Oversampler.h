@@ -22,15 +22,12 @@ struct HalfbandStage
 };
 
 // A first-order Thiran all-pass after the down-sampler that makes the whole delay a whole number
-// of host samples: y[n] = x[n - whole - 1] + alpha (x[n - whole] - y[n - 1]).
+// of host samples: y[n] = x[n - 1] + alpha (x[n] - y[n - 1]), a delay between 0.618 and 1.618.
 struct LatencyRounding
 {
     float delay = 0.0f; // added delay in samples, 0 when the filters' delay is already whole
     float alpha = 0.0f;
-    int whole = 0;
-    bool allPass = false; // false: a plain delay of whole samples
-    std::array<std::vector<float>, 2> work; // per channel: whole + 1 past inputs, then one block
-    std::array<float, 2> last{};
+    std::array<float, 2> lastIn{}, lastOut{}; // per channel
 };
 
 struct Oversampler

@@ -48,16 +48,7 @@ TEST (BlockSplits, OutputIsTheSameToTheLastBitWhereverTheHostCutsItsBlocks)
             }
             auto l = left;
             auto r = right;
-            const auto& sizes = variant == 0 ? whole : ragged;
-            juce::MidiBuffer midi;
-            for (size_t start = 0, k = 0; start < length; ++k)
-            {
-                const int n = static_cast<int> (std::min (static_cast<size_t> (sizes[k % sizes.size()]), length - start));
-                float* channels[] = { l.data() + start, r.data() + start };
-                juce::AudioBuffer<float> buffer (channels, 2, n);
-                h.processor.processBlock (buffer, midi);
-                start += static_cast<size_t> (n);
-            }
+            h.process (l, r, variant == 0 ? whole : ragged);
             out[variant][0] = std::move (l);
             out[variant][1] = std::move (r);
         }

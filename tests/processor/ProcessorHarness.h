@@ -38,18 +38,24 @@ struct ProcessorHarness
     /** Processes left/right in place, in blocks of `block` samples (the prepared size by default). */
     void process (std::vector<float>& left, std::vector<float>& right, int block = 0, bool hostBypass = false)
     {
-        if (block <= 0)
-            block = blockSize;
+        process (left, right, std::vector<int> { block > 0 ? block : blockSize }, hostBypass);
+    }
+
+    /** Processes left/right in place, in blocks of the given sizes, taken in turn and repeated. */
+    void process (std::vector<float>& left, std::vector<float>& right, const std::vector<int>& blocks,
+                  bool hostBypass = false)
+    {
         juce::MidiBuffer midi;
-        for (size_t start = 0; start < left.size(); start += (size_t) block)
+        for (size_t start = 0, k = 0; start < left.size(); ++k)
         {
-            const int n = (int) std::min ((size_t) block, left.size() - start);
+            const int n = (int) std::min ((size_t) blocks[k % blocks.size()], left.size() - start);
             float* channels[] = { left.data() + start, right.data() + start };
             juce::AudioBuffer<float> buffer (channels, 2, n);
             if (hostBypass)
                 processor.processBlockBypassed (buffer, midi);
             else
                 processor.processBlock (buffer, midi);
+            start += (size_t) n;
         }
     }
 
