@@ -99,7 +99,7 @@ struct Run
     Stereo in, out;
     std::vector<float> riderDb, compDb, limiterDb;
 
-    // Mean and extreme of a meter over [from, to) seconds.
+    // Mean of a meter over [from, to) seconds.
     static double mean (const std::vector<float>& m, double from, double to)
     {
         const auto a = samplesOf (from) / block, b = std::min (samplesOf (to) / block, m.size());
@@ -123,6 +123,7 @@ struct Run
         };
         return crossing (0.9) - crossing (0.1);
     }
+    // Its largest reduction (lowest reading) over [from, to) seconds.
     static double lowest (const std::vector<float>& m, double from, double to)
     {
         const auto a = samplesOf (from) / block, b = std::min (samplesOf (to) / block, m.size());
@@ -137,7 +138,7 @@ Run play (const FactoryPreset& preset, Stereo in, std::initializer_list<zav::orv
     for (const auto& s : extra)
         h.set (s.id, s.value);
 
-    // Run-in with the same material so the latency is known before the real pass starts.
+    // The latency is read after the first block, once the preset's lookahead is in force.
     const size_t n = in.size();
     Run run{ in, { std::vector<float> (n), std::vector<float> (n) }, {}, {}, {} };
     std::vector<float> l (in.l), r (in.r);
