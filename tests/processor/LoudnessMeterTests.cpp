@@ -121,13 +121,21 @@ TEST (LoudnessMeter, EbuTestSignalsReadTheirLoudnessAndRange)
         const auto r = readingsOf (h.processor);
 
         if (!std::isnan (c.momentary))
+        {
             EXPECT_NEAR (r.momentary, c.momentary, 0.1);
+        }
         if (!std::isnan (c.shortTerm))
+        {
             EXPECT_NEAR (r.shortTerm, c.shortTerm, 0.1);
+        }
         if (!std::isnan (c.integrated))
+        {
             EXPECT_NEAR (r.integrated, c.integrated, c.integratedTolerance);
+        }
         if (!std::isnan (c.range))
+        {
             EXPECT_NEAR (r.range, c.range, c.rangeTolerance);
+        }
 
         // A 1 kHz sine's true peak is its amplitude; the loudest segment sets the maximum.
         double loudest = -1000.0, total = 0.0;
