@@ -15,7 +15,9 @@ TEST (FileIdentity, OneFileUnderAnyNameIsTheSameAndNothingElseIs)
     const auto input = scratch.write ("in.wav", "RIFF");
     const auto twin = scratch.write ("twin.wav", "RIFF"); // same bytes, another file
     fs::create_directory (scratch / "sub");
+#if ! defined(_WIN32) // creating a symbolic link takes a privilege there
     fs::create_symlink (input, scratch / "link.wav");
+#endif
     fs::create_hard_link (input, scratch / "hard.wav");
 
     const struct
@@ -26,7 +28,9 @@ TEST (FileIdentity, OneFileUnderAnyNameIsTheSameAndNothingElseIs)
         { input, true },
         { scratch / "sub" / ".." / "in.wav", true },
         { fs::relative (input, fs::current_path()), true },
+#if ! defined(_WIN32)
         { scratch / "link.wav", true },
+#endif
         { scratch / "hard.wav", true },
         { twin, false },
         { scratch / "missing.wav", false },

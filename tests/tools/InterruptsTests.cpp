@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// POSIX signals; Windows console events reach a process only with a console attached.
+#if ! defined(_WIN32)
+
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,3 +37,4 @@ TEST (Interrupts, EachStopSignalSetsTheFlagInsteadOfEndingTheProcess)
 }
 } // namespace
 } // namespace orvane::test
+#endif

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
-#include <sys/ioctl.h>
-#include <unistd.h>
+
+#if ! defined(_WIN32)
+ #include <fcntl.h>
+ #include <sys/ioctl.h>
+ #include <unistd.h>
+#endif
 
 namespace orvane::test
 {
@@ -28,6 +31,7 @@ TEST (Terminal, AFileIsNoTerminalAndGetsTheFallbackWidth)
     EXPECT_EQ (tools::redrawnLineWidth (file.get(), 50), 50);
 }
 
+#if ! defined(_WIN32)
 // A pseudo-terminal stands in for the user's window, with whatever size it is given.
 TEST (Terminal, TheLineFitsTheTerminalUnlessItsWidthIsImplausible)
 {
@@ -62,5 +66,6 @@ TEST (Terminal, TheLineFitsTheTerminalUnlessItsWidthIsImplausible)
     terminal.reset();
     close (master);
 }
+#endif
 } // namespace
 } // namespace orvane::test
