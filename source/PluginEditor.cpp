@@ -3,6 +3,8 @@
 #include "PluginProcessor.h"
 #include "controls/Mfd.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Colour editorBackground { 0xff05070a };
@@ -211,6 +213,16 @@ void OrvaneEditor::applyScale (int percent)
 
 void OrvaneEditor::paint (juce::Graphics& g)
 {
+    // The console paints every pixel of its square but its rounded corners. It is scaled, so the
+    // framework does not skip what it covers: without this, each area a frame repaints would be
+    // filled here first and then painted over.
+    if (channelPanel.isVisible())
+    {
+        const auto console = channelPanel.getBoundsInParent();
+        const int corner = (int) std::ceil (MfdChannelPanel::bezelCornerRadius * (float) scalePercent / 100.0f) + 1;
+        g.excludeClipRegion (console.reduced (corner, 0));
+        g.excludeClipRegion (console.reduced (0, corner));
+    }
     g.fillAll (editorBackground);
 }
 

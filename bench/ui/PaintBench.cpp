@@ -185,6 +185,31 @@ void CompressorScopeQuiet (benchmark::State& state)
     paintLoop (state, scope);
 }
 
+void CompressorScopeScrolling (benchmark::State& state)
+{
+    // One console frame of the scope with music: a new entry, then the paint that shows it. The
+    // other two scope benchmarks paint an unchanged history, which costs a scrolling frame nothing.
+    CompressorScopeComponent scope (processor());
+    scope.setSize (616, 520);
+    int i = 0;
+    const auto next = [&i] { ++i; return std::pair { -6.0 + 5.0 * std::sin (i * 0.1), -4.0 - 3.0 * std::sin (i * 0.07) }; };
+    for (int k = 0; k < CompressorScopeComponent::historySize; ++k)
+    {
+        const auto [level, gr] = next();
+        scope.push (level, gr);
+    }
+    juce::Image image (juce::Image::ARGB, scope.getWidth(), scope.getHeight(), true);
+    juce::Graphics g (image);
+    scope.paintEntireComponent (g, false);
+    for (auto _ : state)
+    {
+        const auto [level, gr] = next();
+        scope.push (level, gr);
+        scope.paintEntireComponent (g, false);
+        benchmark::ClobberMemory();
+    }
+}
+
 void DetectorCurve (benchmark::State& state)
 {
     DetectorCurveComponent detector (processor().apvts);
@@ -218,6 +243,7 @@ ORVANE_PAINT_BENCH (BigTileGlow);
 ORVANE_PAINT_BENCH (EqCurve);
 ORVANE_PAINT_BENCH (CompressorScope);
 ORVANE_PAINT_BENCH (CompressorScopeQuiet);
+ORVANE_PAINT_BENCH (CompressorScopeScrolling);
 ORVANE_PAINT_BENCH (DetectorCurve);
 ORVANE_PAINT_BENCH (ReleaseCurve);
 } // namespace

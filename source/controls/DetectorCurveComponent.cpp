@@ -11,6 +11,7 @@ constexpr float cacheTolerance = 1e-4f;
 constexpr float smoothingPerPaint = 0.25f;
 constexpr float stripFullScaleDb = 14.0f;
 constexpr float stripHotDb = 8.0f;
+constexpr float stripGap = 8.0f; // between the curve's floor and the strip's baseline
 const juce::Colour accent { 0xff8fd8ff };
 const juce::Colour amber { 0xffffb648 };
 const juce::Colour nearWhite { 0xffeef6fb };
@@ -65,8 +66,51 @@ void DetectorCurveComponent::push (float compGainDb, float inputLevelDb)
 
     sameReductionRun = reduction == newestReduction ? std::min (sameReductionRun + 1, historySize + 1) : 1;
     newestReduction = reduction;
-    if (! wouldPaintTheSame())
+    if (wouldPaintTheSame())
+        return;
+    if (currentSettings (apvts) != paintedSettings || drawnPointArea.isEmpty())
+    {
         repaint();
+        return;
+    }
+
+    // The strip scrolls: its bars stand on the bottom edge, so only the rows they reach change.
+    float largest = 0.0f;
+    for (auto g : grHistory)
+        largest = std::isfinite (g) ? std::max (largest, g) : largest;
+    if (sameReductionRun <= historySize)
+    {
+        const float h = (float) getHeight();
+        const float stripH = h - (curveHeightFraction * h + stripGap);
+        const float reach = stripH * juce::jlimit (0.0f, 1.0f, std::max (largest, coveredReduction) / stripFullScaleDb);
+        if (reach > 0.0f)
+            repaint (juce::Rectangle<float> (0.0f, h - reach - 1.0f, (float) getWidth(), reach + 1.0f).getSmallestIntegerContainer());
+    }
+    coveredReduction = largest;
+
+    if (! (atRest (smoothedGrDb, targetGrDb) && atRest (smoothedInputDb, targetInputDb)))
+    {
+        auto gr = smoothedGrDb, in = smoothedInputDb;
+        smoothToward (gr, targetGrDb);
+        smoothToward (in, targetInputDb);
+        expectedPointArea = pointArea (gr, in);
+        repaint (drawnPointArea);
+        repaint (expectedPointArea);
+    }
+}
+
+juce::Rectangle<int> DetectorCurveComponent::pointArea (float grDb, float inputDb) const
+{
+    const float w = (float) getWidth(), ch = curveHeightFraction * (float) getHeight();
+    const float input = juce::jlimit (displayFloorDb, 0.0f, inputDb);
+    const float px = (input - displayFloorDb) * w / -displayFloorDb;
+    const float py = ch * (1.0f - (input - grDb - displayFloorDb) / -displayFloorDb);
+    if (! (std::isfinite (px) && std::isfinite (py)))
+        return getLocalBounds();
+    // The 9-px point and the dashed line from it down to the curve's floor, with their edges.
+    constexpr float reach = 6.0f;
+    const float top = std::min (py, ch) - reach, bottom = std::max (py, ch) + reach;
+    return juce::Rectangle<float> (px - reach, top, 2.0f * reach, bottom - top).getSmallestIntegerContainer();
 }
 
 bool DetectorCurveComponent::wouldPaintTheSame() const
@@ -156,7 +200,14 @@ void DetectorCurveComponent::paint (juce::Graphics& g)
     g.setColour (nearWhite);
     g.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre ({ px, py }));
 
-    const float baseline = ch + 8.0f;
+    // The point eases once per paint; a paint the ticks did not foresee moves it outside what they
+    // invalidated, and the next frame then draws the display whole.
+    const auto drawn = pointArea (smoothedGrDb, smoothedInputDb);
+    if (! drawnPointArea.isEmpty() && drawn != drawnPointArea && ! expectedPointArea.contains (drawn))
+        repaint();
+    drawnPointArea = expectedPointArea = drawn;
+
+    const float baseline = ch + stripGap;
     g.setColour (accent.withAlpha (0.15f));
     g.drawLine (0.0f, baseline, w, baseline, 1.0f);
 

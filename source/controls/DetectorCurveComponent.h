@@ -17,10 +17,14 @@ public:
 
     void rebuildCurvePath (float width, float height, float thresholdDb, float ratio, float kneeDb);
 
-    // One tick's readings: compressor gain (dB, negative = reduction) and input level (dB). Repaints
-    // unless a paint would draw what the last one drew: the live point at rest, a strip holding one
-    // value throughout, and the settings the curve was drawn with.
+    // One tick's readings: compressor gain (dB, negative = reduction) and input level (dB).
+    // Invalidates only what the next paint changes: the live point's old and new place while it
+    // eases, the rows of the strip its bars reach while they scroll, and the whole display when the
+    // curve's settings change. Nothing once the point rests and the strip holds one value.
     void push (float compGainDb, float inputLevelDb);
+
+    // Where the live point and its dashed line are drawn for these eased values (integer bounds).
+    juce::Rectangle<int> pointArea (float grDb, float inputDb) const;
 
     static constexpr int historySize = 96;
     static constexpr float curveHeightFraction = 0.74f;
@@ -47,6 +51,9 @@ private:
     float newestReduction = 0.0f;
     int sameReductionRun = historySize;
     std::array<float, 3> paintedSettings { -1.0e9f, -1.0e9f, -1.0e9f }; // threshold, ratio, knee
+    float coveredReduction = 0.0f;        // the largest strip value after the last push
+    juce::Rectangle<int> drawnPointArea;  // where the last paint drew the point
+    juce::Rectangle<int> expectedPointArea; // where the next paint should draw it, as invalidated
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorCurveComponent)
 };

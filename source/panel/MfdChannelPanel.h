@@ -45,6 +45,9 @@ public:
         Meter = 5
     };
 
+    // The console's bezel fills its whole square opaquely except for corners of this radius.
+    static constexpr float bezelCornerRadius = 14.0f;
+
     explicit MfdChannelPanel (OrvaneProcessor& processor);
     ~MfdChannelPanel() override;
 

@@ -93,10 +93,10 @@ void MfdChannelPanel::paintStaticLayers (juce::Graphics& g)
     const float w = b.getWidth(), h = b.getHeight();
 
     g.setColour (juce::Colour (0xff03050a));
-    g.fillRoundedRectangle (b, 14.0f);
+    g.fillRoundedRectangle (b, bezelCornerRadius);
     g.setColour (lightBlue.withAlpha (0.3f));
     g.drawRoundedRectangle (b.getX() + 0.75f, b.getY() + 0.75f, juce::jmax (w - 1.5f, 0.0f),
-                            juce::jmax (h - 1.5f, 0.0f), 14.0f, 1.5f);
+                            juce::jmax (h - 1.5f, 0.0f), bezelCornerRadius, 1.5f);
 
     g.setColour (lightBlue.withAlpha (0.4f));
     for (auto [x, y] : { std::pair{ 9.0f, 9.0f }, { w - 12.0f, 9.0f }, { 9.0f, h - 12.0f }, { w - 12.0f, h - 12.0f } })

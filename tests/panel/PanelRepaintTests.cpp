@@ -1,4 +1,5 @@
 #include "PanelTestSupport.h"
+#include "PluginEditor.h"
 #include "RecordingWindow.h"
 
 #include <array>
@@ -15,7 +16,7 @@ struct PanelRepaint : public PanelFixture
 
     juce::Image fullFrame()
     {
-        juce::Image image (juce::Image::ARGB, 1000, 1000, true);
+        juce::Image image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
         juce::Graphics g (image);
         window.paintEntireComponent (g, false);
         return image;
@@ -34,6 +35,8 @@ struct PanelRepaint : public PanelFixture
         processor.meterOutputLeftDb = (float) (-7.0 + 5.0 * wave (2.3));
         processor.meterRiderGainDb = (float) (1.5 * wave (0.4));
     }
+
+    void checkViews (float scale);
 
     RecordingWindow window;
 };
@@ -59,7 +62,18 @@ int visiblyDifferentPixels (const juce::Image& a, const juce::Image& b)
 
 // The frames a window shows, built only from what each tick invalidates, must equal the console
 // painted whole: a readout, lamp or strip that changes without invalidating its pixels shows here.
+// At the editor's 75, 100 and 150 % scales, as the editor scales the console.
 TEST_F (PanelRepaint, InvalidatedAreasKeepTheScreenEqualToAFullRepaint)
+{
+    for (const float scale : { 0.75f, 1.0f, 1.5f })
+    {
+        panel->setTransform (juce::AffineTransform::scale (scale));
+        window.setSize (juce::roundToInt (1000.0f * scale), juce::roundToInt (1000.0f * scale));
+        checkViews (scale);
+    }
+}
+
+void PanelRepaint::checkViews (float scale)
 {
     struct View
     {
@@ -101,7 +115,7 @@ TEST_F (PanelRepaint, InvalidatedAreasKeepTheScreenEqualToAFullRepaint)
             if (i % 4 == 0 || i == 21 || i == 36)
             {
                 ASSERT_EQ (visiblyDifferentPixels (screen, fullFrame()), 0)
-                    << "page " << (int) v.page << " sub-page " << v.subPage << " frame " << i;
+                    << scale << ": page " << (int) v.page << " sub-page " << v.subPage << " frame " << i;
             }
         }
     }
@@ -175,4 +189,67 @@ TEST_F (PanelRepaint, HeldReadingsEventuallyInvalidateNothingOnTheLiveDisplays)
             processor.meterCompCrest = 0.0f;
             panel->showDetectorCurve = 0;
         }
+}
+
+// The editor fills its background only outside the console's square and in its rounded corners,
+// so the console must paint every other pixel opaquely on every view and at every scale: a pixel
+// it leaves would show whatever the window held before (here a colour the console never uses).
+TEST (EditorBackground, ConsoleCoversAllTheEditorLeavesUnfilled)
+{
+    OrvaneProcessor processor;
+    processor.setLastSeenVersion (OrvaneProcessor::versionString); // no card over the console
+    struct Closer
+    {
+        OrvaneProcessor& processor;
+        void operator() (OrvaneEditor* e) const
+        {
+            processor.editorBeingDeleted (e);
+            delete e;
+        }
+    };
+    std::unique_ptr<OrvaneEditor, Closer> editor (new OrvaneEditor (processor), Closer { processor });
+    auto& panel = editor->channelPanel;
+
+    struct View
+    {
+        MfdChannelPanel::Page page;
+        int subPage, detectorCurve;
+    };
+    const View views[] = { { MfdChannelPanel::Rider, 0, 0 },   { MfdChannelPanel::Preamp, 0, 0 },
+                           { MfdChannelPanel::Eq, 1, 0 },      { MfdChannelPanel::Comp, 0, 0 },
+                           { MfdChannelPanel::Comp, 0, 1 },    { MfdChannelPanel::Comp, 1, 0 },
+                           { MfdChannelPanel::Comp, 2, 0 },    { MfdChannelPanel::Limiter, 0, 0 },
+                           { MfdChannelPanel::Limiter, 1, 0 }, { MfdChannelPanel::Meter, 0, 0 } };
+    const juce::Colour stale (0xffffff00);
+    for (const int scale : { 75, 100, 150 })
+    {
+        editor->applyScale (scale);
+        for (const auto& v : views)
+        {
+            panel.setPage (v.page);
+            panel.changeSubPage (v.subPage);
+            panel.showDetectorCurve = v.detectorCurve;
+            panel.showPageContent();
+            juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), false);
+            image.clear (image.getBounds(), stale);
+            {
+                juce::Graphics g (image);
+                editor->paintEntireComponent (g, false);
+            }
+            int uncovered = 0;
+            juce::Rectangle<int> where;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                {
+                    const auto c = image.getPixelAt (x, y);
+                    if (c.getRed() > 240 && c.getGreen() > 240 && c.getBlue() < 20)
+                    {
+                        ++uncovered;
+                        where = where.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({ x, y, 1, 1 });
+                    }
+                }
+            EXPECT_EQ (uncovered, 0) << scale << " %, page " << (int) v.page << " sub-page " << v.subPage
+                                     << (v.detectorCurve ? " curve" : "") << ": " << where.toString();
+        }
+    }
 }

@@ -27,6 +27,7 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <vector>
 #include <utility>
 #include <set>
 #include <thread>
@@ -541,16 +542,23 @@ TEST_F (PluginWindow, DrawsWithoutOpenGLOnASoftwareRasteriser)
     closeEditor();
 }
 
-// CPU attributable to the open editor, with audio running: the process's CPU time (all its
-// threads, software OpenGL included) plus the X server's, open minus closed with the same input.
-// Prints figures only; run it on its own, on a screen tall enough for 150 %:
+// CPU attributable to the open editor, with audio running, on every console page and sub-page:
+// the process's CPU time (all its threads, software OpenGL included) plus the X server's, open
+// minus closed with the same input. Prints one line per page and scale:
+//   page <name> <scale> % music: <x> % of a core
+// and the default page in silence. Prints figures only; run it on its own, on a screen tall enough
+// for 150 %:
 //   xvfb-run -a -s "-screen 0 1920x1600x24" orvane_window_tests --gtest_also_run_disabled_tests
 //       --gtest_filter=*Cpu*
-// ORVANE_CPU_SECONDS sets each window (default 20 s); ORVANE_CPU_PERF names a folder that receives
-// a perf profile of this process for each open-editor case (perf must be installed).
+// ORVANE_CPU_SECONDS sets each window (default 10 s); ORVANE_CPU_PAGES limits the pages to those
+// whose names contain one of its comma-separated words; ORVANE_CPU_PERF names a folder that
+// receives a perf profile of this process for each open-editor case (perf must be installed).
 TEST_F (PluginWindow, DISABLED_EditorCpuLoad)
 {
-    const auto seconds = juce::jmax (5, juce::String (std::getenv ("ORVANE_CPU_SECONDS")).getIntValue());
+    const auto seconds = juce::jmax (3, juce::String (std::getenv ("ORVANE_CPU_SECONDS")).getIntValue() > 0
+                                            ? juce::String (std::getenv ("ORVANE_CPU_SECONDS")).getIntValue()
+                                            : 10);
+    const auto onlyPages = juce::StringArray::fromTokens (juce::String (std::getenv ("ORVANE_CPU_PAGES")), ",", "");
     const juce::String perfDir (std::getenv ("ORVANE_CPU_PERF"));
     const auto xServer = findXServer();
     openEditor();
@@ -564,62 +572,104 @@ TEST_F (PluginWindow, DISABLED_EditorCpuLoad)
     {
         double process = 0.0, server = 0.0;
     };
-    auto measure = [&] (const juce::String& name, bool profile)
+    auto measure = [&] (const juce::String& name)
     {
-        pumpMessages (2000); // the meters settle on the new input
+        pumpMessages (2000); // the meters and displays settle on the new page and input
         std::unique_ptr<juce::ChildProcess> perf;
-        if (profile && perfDir.isNotEmpty())
+        if (perfDir.isNotEmpty() && editor != nullptr)
         {
             perf = std::make_unique<juce::ChildProcess>();
-            perf->start (juce::StringArray { "perf", "record", "-q", "-F", "499", "-g", "-p",
+            perf->start (juce::StringArray { "perf", "record", "-q", "-e", "cpu-clock", "-F", "499", "-g", "-p",
                                              juce::String (static_cast<int> (getpid())), "-o",
                                              perfDir + "/" + name + ".data", "--", "sleep",
                                              juce::String (seconds) });
         }
-        const auto loadBefore = loadAverage();
         const auto wallStart = juce::Time::getMillisecondCounterHiRes();
         const auto cpuStart = processCpuSeconds();
         const auto serverStart = processCpuSeconds (xServer);
         pumpMessages (seconds * 1000);
         const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
         Share s { 100.0 * (processCpuSeconds() - cpuStart) / wall, 100.0 * (processCpuSeconds (xServer) - serverStart) / wall };
-        std::printf ("  %-26s process %5.1f %%  X server %5.1f %%  (load average %s -> %s)\n", name.toRawUTF8(),
-                     s.process, s.server, loadBefore.toRawUTF8(), loadAverage().toRawUTF8());
-        std::fflush (stdout);
         if (perf != nullptr)
             perf->waitForProcessToFinish (30000);
         return s;
     };
 
-    std::printf ("editor CPU, %d s per window, %s\n", seconds,
-                 xServer > 0 ? "X server found" : "X server not found (its share reads 0)");
-    const auto musicOpen = measure ("open-100-music", true);
-    pump->input = Input::silence;
-    const auto silenceOpen = measure ("open-100-silence", true);
-    // The compressor page, whose scope scrolls the whole six seconds every frame.
-    screen.click (logical (337.0f, 33.0f));
-    const auto silenceOpenComp = measure ("open-100-silence-comp", false);
-    pump->input = Input::music;
-    const auto musicOpenComp = measure ("open-100-music-comp", true);
-    screen.click (logical (115.0f, 33.0f)); // back to the rider page
-
-    scaleTo (150);
-    ASSERT_EQ (editor->getWidth(), 1500);
-    const auto musicOpenLarge = measure ("open-150-music", true);
-    closeEditor();
-    const auto musicClosed = measure ("closed-music", false);
-    pump->input = Input::silence;
-    const auto silenceClosed = measure ("closed-silence", false);
-
-    const auto report = [] (const char* name, Share open, Share closed)
+    // Each view is reached from the one before it by clicks on a page key, the header's next arrow
+    // or the WAVE/CURVE switch (logical console coordinates). A click a loaded machine loses is
+    // repeated.
+    struct View
     {
-        std::printf ("editor %-26s %5.1f %% of one core (process %5.1f, X server %5.1f)\n", name,
-                     open.process - closed.process + open.server - closed.server, open.process - closed.process,
-                     open.server - closed.server);
+        const char* name;
+        std::vector<juce::Point<float>> clicks;
     };
-    report ("100 % with music:", musicOpen, musicClosed);
-    report ("100 % with silence:", silenceOpen, silenceClosed);
-    report ("150 % with music:", musicOpenLarge, musicClosed);
-    report ("compressor page, music:", musicOpenComp, musicClosed);
-    report ("compressor page, silence:", silenceOpenComp, silenceClosed);
+    const juce::Point<float> nextArrow { 798.0f, 87.0f }, scopeSwitch { 763.0f, 155.0f };
+    const View views[] = { { "rider", { { 115.0f, 33.0f } } },
+                           { "preamp", { { 189.0f, 33.0f } } },
+                           { "eq-1", { { 263.0f, 33.0f } } },
+                           { "eq-2", { nextArrow } },
+                           { "comp-1", { { 337.0f, 33.0f } } },
+                           { "comp-1-curve", { scopeSwitch } },
+                           { "comp-2", { scopeSwitch, nextArrow } }, // the wave view again, then on
+                           { "comp-3", { nextArrow } },
+                           { "limiter-1", { { 411.0f, 33.0f } } },
+                           { "limiter-2", { nextArrow } },
+                           { "meter", { { 485.0f, 33.0f } } } };
+    const auto wanted = [&onlyPages] (const juce::String& name)
+    {
+        if (onlyPages.isEmpty())
+            return true;
+        for (const auto& word : onlyPages)
+            if (name.contains (word.trim()))
+                return true;
+        return false;
+    };
+    const auto go = [this] (juce::Point<float> p)
+    {
+        const auto before = grabWindow();
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            screen.click (logical (p.x, p.y));
+            if (changedFraction (before, grabWindow()) > 0.002)
+                return true;
+        }
+        return false;
+    };
+
+    std::vector<std::tuple<juce::String, int, Share>> open;
+    for (const int scale : { 100, 150 })
+    {
+        scaleTo (scale);
+        ASSERT_EQ (editor->getWidth(), scale * 10);
+        for (const auto& v : views)
+        {
+            for (const auto& p : v.clicks)
+                if (! go (p)) // the page already shown, or a click lost
+                    std::printf ("  %s at %d %%: a click changed nothing on screen\n", v.name, scale);
+            if (wanted (v.name))
+                open.emplace_back (v.name, scale, measure (juce::String (v.name) + "-" + juce::String (scale)));
+        }
+    }
+
+    scaleTo (100);
+    go (views[0].clicks.front());
+    pump->input = Input::silence;
+    const auto silenceOpen = measure ("rider-100-silence");
+    const auto loadOpen = loadAverage();
+    closeEditor();
+    const auto silenceClosed = measure ("closed-silence");
+    pump->input = Input::music;
+    const auto musicClosed = measure ("closed-music");
+
+    const auto share = [] (Share o, Share c) { return o.process - c.process + o.server - c.server; };
+    std::printf ("editor CPU, %d s per page, %s; load average %s at the end, %s now\n", seconds,
+                 xServer > 0 ? "X server included" : "X server not found (its share reads 0)",
+                 loadOpen.toRawUTF8(), loadAverage().toRawUTF8());
+    for (const auto& [name, scale, s] : open)
+        std::printf ("page %s %d %% music: %.1f %% of a core (process %.1f, X server %.1f)\n", name.toRawUTF8(),
+                     scale, share (s, musicClosed), s.process - musicClosed.process, s.server - musicClosed.server);
+    std::printf ("page rider 100 %% silence: %.1f %% of a core (process %.1f, X server %.1f)\n",
+                 share (silenceOpen, silenceClosed), silenceOpen.process - silenceClosed.process,
+                 silenceOpen.server - silenceClosed.server);
+    std::fflush (stdout);
 }
