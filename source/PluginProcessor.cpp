@@ -1,6 +1,8 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 #include "PluginProcessorParameters.h"
+#include "chain/ChainMath.h"
+#include "chain/OversamplerTaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +18,7 @@ constexpr float outputClamp = 1.02f;
 
 float levelDb (double x) noexcept
 {
-    return x > 1.0e-6 ? static_cast<float> (20.0 * std::log10 (x)) : silenceDb;
+    return x > 1.0e-6 ? static_cast<float> (zav::orvane::decibels (x)) : silenceDb;
 }
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
@@ -68,27 +70,7 @@ void OrvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 
 void OrvaneProcessor::releaseResources() {}
 
-std::array<std::vector<float>, 4> OrvaneProcessor::oversamplerTaps()
-{
-    // Transition widths and stop bands of the framework's maximum-quality 4x FIR resampler, in the
-    // same single-precision arithmetic, so the taps are the very ones it would use.
-    std::array<std::vector<float>, 4> taps;
-    for (int stage = 0; stage < 2; ++stage)
-    {
-        const float widthUp = 0.10f * (stage == 0 ? 0.5f : 1.0f);
-        const float widthDown = 0.12f * (stage == 0 ? 0.5f : 1.0f);
-        const float stopUpDb = -90.0f + 10.0f * static_cast<float> (stage);
-        const float stopDownDb = -75.0f + 10.0f * static_cast<float> (stage);
-        const auto design = [] (float width, float stopDb) {
-            auto c = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (width, stopDb);
-            const auto* raw = c->getRawCoefficients();
-            return std::vector<float> (raw, raw + c->getFilterOrder() + 1);
-        };
-        taps[static_cast<size_t> (2 * stage)] = design (widthUp, stopUpDb);
-        taps[static_cast<size_t> (2 * stage + 1)] = design (widthDown, stopDownDb);
-    }
-    return taps;
-}
+std::array<std::vector<float>, 4> OrvaneProcessor::oversamplerTaps() { return zav::orvane::oversamplerTaps(); }
 
 int OrvaneProcessor::limiterLookaheadSamples (const zav::orvane::ChainParams& params) const noexcept
 {
@@ -395,7 +377,7 @@ void OrvaneProcessor::publishMeters (const BlockAccumulators& acc) noexcept
     meterOutputLeftDb.store (levelDb (acc.leftPeak), std::memory_order_relaxed);
     meterOutputRightDb.store (levelDb (acc.rightPeak), std::memory_order_relaxed);
     // The guard's reduction counts as the limiter's: together they are what the output lost.
-    const double guardDb = 20.0 * std::log10 (std::max (acc.guardMinGain, 1.0e-6));
+    const double guardDb = zav::orvane::decibelsPerNeper * zav::orvane::fastLog (std::max (acc.guardMinGain, 1.0e-6));
     meterLimiterGainDb.store (static_cast<float> (chainState.limiter.grDb + guardDb), std::memory_order_relaxed);
     const auto& comp = chainState.dynamics.comp;
     meterCompProgramMemory.store (static_cast<float> (comp.programMemory), std::memory_order_relaxed);
