@@ -6,7 +6,7 @@
 // repaint of the whole 1000 x 1000 console, as after a page change.
 // Each benchmark reports the median and the 99th percentile frame time in milliseconds.
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "panel/MfdChannelPanel.h"
 #include "../../tests/panel/RecordingWindow.h"
 

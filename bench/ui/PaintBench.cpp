@@ -1,7 +1,7 @@
 // Paint cost of every console widget at 100 % scale, at the size the console gives it. The console
 // repaints its displays at 60 Hz, so each paint must stay far below a frame.
 //   orvane_ui_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "controls/BigTile.h"
 #include "controls/CharacterCell.h"
 #include "controls/CompReleaseCurveComponent.h"

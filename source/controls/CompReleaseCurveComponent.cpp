@@ -1,7 +1,7 @@
 #include "CompReleaseCurveComponent.h"
 
 #include "Mfd.h"
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "CompressorScopeComponent.h"
 
 #include "Mfd.h"
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -37,12 +37,12 @@ class MfdChannelPanel : public juce::Component
 public:
     enum Page
     {
-        Rider = 0,
-        Preamp = 1,
-        Eq = 2,
-        Comp = 3,
-        Limiter = 4,
-        Meter = 5
+        Rider = panel::riderPage,
+        Preamp = panel::preampPage,
+        Eq = panel::eqPage,
+        Comp = panel::compPage,
+        Limiter = panel::limiterPage,
+        Meter = panel::meterPage
     };
 
     // The console's bezel fills its whole square opaquely except for corners of this radius.

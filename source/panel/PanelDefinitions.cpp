@@ -1,11 +1,5 @@
 #include "panel/PanelDefinitions.h"
 
-#include "PluginProcessor.h"
-#include "controls/Mfd.h"
-#include "panel/MfdChannelPanel.h"
-
-#include <cmath>
-
 namespace
 {
 struct Row
@@ -134,7 +128,6 @@ template <size_t n> std::vector<LcdDef> toDefs (const Row (&rows)[n])
 
 constexpr int subPageCounts[3] = { 2, 3, 2 }; // EQ, compressor, limiter
 
-const juce::String architectureId{ "zav-comp-architecture" };
 } // namespace
 
 namespace panel
@@ -143,8 +136,8 @@ const char* const pageLabels[numPages] = { "Classic", "Pre", "EQ", "Cmp\xc2\xb7V
 
 int subPageCountFor (int page)
 {
-    if (page >= MfdChannelPanel::Eq && page <= MfdChannelPanel::Limiter)
-        return subPageCounts[page - MfdChannelPanel::Eq];
+    if (page >= eqPage && page <= limiterPage)
+        return subPageCounts[page - eqPage];
     return 1;
 }
 
@@ -152,15 +145,15 @@ std::vector<LcdDef> lcdDefsFor (int page, int subPage)
 {
     switch (page)
     {
-        case MfdChannelPanel::Preamp:
+        case preampPage:
             return toDefs (preampRows);
-        case MfdChannelPanel::Eq:
+        case eqPage:
             return subPage == 0 ? toDefs (eqGainRows) : toDefs (eqFrequencyRows);
-        case MfdChannelPanel::Comp:
+        case compPage:
             if (subPage == 0)
                 return toDefs (compMainRows);
             return subPage == 1 ? toDefs (compReleaseRows) : toDefs (compCharacterRows);
-        case MfdChannelPanel::Limiter:
+        case limiterPage:
             return subPage == 0 ? toDefs (limiterMainRows) : toDefs (limiterTimingRows);
         default:
             return {};
@@ -171,13 +164,13 @@ std::vector<std::pair<juce::String, juce::String>> extraToggleDefsFor (int page)
 {
     switch (page)
     {
-        case MfdChannelPanel::Preamp:
+        case preampPage:
             return { { "zav-preamp-enabled", "Preamp" } };
-        case MfdChannelPanel::Eq:
+        case eqPage:
             return { { "zav-eq-enabled", "EQ" } };
-        case MfdChannelPanel::Comp:
+        case compPage:
             return { { "zav-comp-expander", "Expander" } };
-        case MfdChannelPanel::Limiter:
+        case limiterPage:
             return { { "zav-lim-true-peak", "True Peak" } };
         default:
             return {};
@@ -198,123 +191,3 @@ juce::String moduleKeyTooltip (const juce::String& paramId)
     return {};
 }
 } // namespace panel
-
-//==================================================================================================
-std::vector<LcdDef> MfdChannelPanel::currentLcdDefs() const
-{
-    auto defs = panel::lcdDefsFor (page, subPage);
-    for (auto& d : defs)
-        if (d.paramId == architectureId)
-            if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (architectureId)))
-                d.choices = choice->choices;
-    return defs;
-}
-
-std::vector<std::pair<juce::String, juce::String>> MfdChannelPanel::currentExtraToggleDefs() const
-{
-    return panel::extraToggleDefsFor (page);
-}
-
-int MfdChannelPanel::subPageCount() const { return panel::subPageCountFor (page); }
-
-void MfdChannelPanel::rebuildLcdRow()
-{
-    lcdRow.clear();
-    for (const auto& d : currentLcdDefs())
-    {
-        auto box = std::make_unique<LcdStepper> (apvts, d.paramId, d.label, d.colour);
-        box->displayScale = d.displayScale;
-        box->decimals = d.decimals;
-        if (d.stepSize > 0.0)
-            box->stepSize = d.stepSize;
-        if (!d.choices.isEmpty())
-            box->choices = d.choices;
-        if (d.tooltip.isNotEmpty())
-            box->setTooltip (d.tooltip);
-        if (d.paramId == architectureId)
-            box->onChange = [this] { updateCompLabel(); };
-        addAndMakeVisible (*box);
-        lcdRow.push_back (std::move (box));
-    }
-
-    extraToggles.clear();
-    for (const auto& [paramId, caption] : currentExtraToggleDefs())
-    {
-        auto key = std::make_unique<ToggleKey> (apvts, paramId, caption);
-        key->offText = {};
-        key->onText = {};
-        key->useStateText = false;
-        if (auto tip = panel::moduleKeyTooltip (paramId); tip.isNotEmpty())
-            key->setTooltip (tip);
-        addAndMakeVisible (*key);
-        extraToggles.push_back (std::move (key));
-    }
-}
-
-void MfdChannelPanel::setPage (Page p)
-{
-    page = p;
-    subPage = 0;
-    for (int i = 0; i < panel::numPages; ++i)
-    {
-        softKeys[(size_t)i]->active = (p == i);
-        softKeys[(size_t)i]->repaint();
-    }
-    softKeys[0]->text = p == Rider ? "Classic" : "Modern";
-    softKeys[0]->repaint();
-
-    showPageContent();
-    rebuildLcdRow();
-    layout();
-    repaint();
-}
-
-void MfdChannelPanel::changeSubPage (int delta)
-{
-    const int n = subPageCount();
-    subPage = ((subPage + delta) % n + n) % n;
-    showPageContent();
-    rebuildLcdRow();
-    layout();
-    repaint();
-}
-
-juce::String MfdChannelPanel::architectureName() const
-{
-    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (architectureId));
-    if (choice == nullptr || choice->choices.isEmpty())
-        return {};
-    const auto index = (int)std::round (apvts.getRawParameterValue (architectureId)->load());
-    return choice->choices[juce::jlimit (0, choice->choices.size() - 1, index)];
-}
-
-juce::String MfdChannelPanel::pageTitle() const
-{
-    if (page == Comp)
-        return juce::String::fromUTF8 ("Cmp \xc2\xb7 ") + architectureName();
-    if (page == Rider)
-        return juce::String::fromUTF8 ("Rider \xc2\xb7 Live");
-
-    const auto defs = currentLcdDefs();
-    if (defs.empty())
-        return "Panel";
-
-    const auto& first = defs.front();
-    double shown = 0.0;
-    if (auto* raw = apvts.getRawParameterValue (first.paramId))
-        shown = (double)raw->load() * first.displayScale;
-    if (first.decimals == 0)
-        return first.label + " " + mfd::fmt (std::round (shown), 0);
-    return first.label + " " + mfd::fmt (shown, first.decimals);
-}
-
-void MfdChannelPanel::updateCompLabel()
-{
-    auto& key = *softKeys[(size_t)Comp];
-    const auto caption = juce::String::fromUTF8 ("Cmp\xc2\xb7") + architectureName();
-    if (key.text != caption)
-    {
-        key.text = caption;
-        key.repaint();
-    }
-}

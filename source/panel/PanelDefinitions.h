@@ -18,11 +18,20 @@ struct LcdDef
     juce::String tooltip;
 };
 
-// The console's vocabulary: every page's row of value boxes and its module key. Pages are the
-// panel's Page values (0 Rider .. 5 Meter).
+// The console's vocabulary, as data: every page's row of value boxes and its module key. The panel
+// reads these tables; they know nothing of the panel.
 namespace panel
 {
-constexpr int numPages = 6;
+enum PageIndex
+{
+    riderPage,
+    preampPage,
+    eqPage,
+    compPage,
+    limiterPage,
+    meterPage,
+    numPages
+};
 
 // Soft-key captions, index = page.
 extern const char* const pageLabels[numPages];

@@ -1,6 +1,6 @@
 #include "panel/MfdChannelPanel.h"
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "controls/Mfd.h"
 
 #include <cmath>

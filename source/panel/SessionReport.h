@@ -1,11 +1,9 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
 #include <limits>
 #include <vector>
-
-class OrvaneProcessor;
 
 // Everything a session report shows, captured at the moment the user asks for it.
 struct SessionReportInputs
@@ -41,9 +39,6 @@ struct SessionReportInputs
 
     std::vector<Parameter> parameters; // in the host's order
 };
-
-// Reads the processor, its meters, the clock and the host detection.
-SessionReportInputs collectSessionReportInputs (OrvaneProcessor& processor);
 
 // The report text with "\n" line endings.
 juce::String buildSessionReportText (const SessionReportInputs& inputs);

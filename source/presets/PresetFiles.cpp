@@ -1,6 +1,6 @@
 #include "PresetFiles.h"
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #ifndef ORVANE_LV2_URI
  #error "the build must define ORVANE_LV2_URI, the plug-in's LV2 URI"

@@ -1,6 +1,6 @@
 // Every thread a host runs at once: audio, parameter automation, state save/restore, and the
 // message thread painting the open editor. Built with ThreadSanitizer by the hardening script.
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "MessageLoop.h"
 
 #include <gtest/gtest.h>

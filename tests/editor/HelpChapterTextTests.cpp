@@ -2,9 +2,9 @@
 // These tests read them back and compare them with the live parameter layout, so a changed range
 // or default cannot leave the manual behind.
 
-#include "PluginEditorHelp.h"
-#include "PluginProcessor.h"
-#include "PluginProcessorParameters.h"
+#include "editor/PluginEditorHelp.h"
+#include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorParameters.h"
 
 #include <gtest/gtest.h>
 

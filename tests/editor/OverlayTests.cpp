@@ -1,5 +1,5 @@
-#include "PluginEditorHelp.h"
-#include "PluginEditorOverlays.h"
+#include "editor/PluginEditorHelp.h"
+#include "editor/PluginEditorOverlays.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "Lv2Host.h"
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "presets/PresetFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

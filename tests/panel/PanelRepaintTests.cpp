@@ -1,5 +1,5 @@
 #include "PanelTestSupport.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 #include "RecordingWindow.h"
 
 #include <array>

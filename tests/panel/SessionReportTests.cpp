@@ -1,5 +1,6 @@
 #include "PanelTestSupport.h"
 
+#include "panel/ReportSnapshot.h"
 #include "panel/SessionReport.h"
 
 #include <map>

@@ -1,4 +1,4 @@
-#include "PluginProcessorParameters.h"
+#include "processor/PluginProcessorParameters.h"
 #include "ProcessorHarness.h"
 #include "support/ExpectedParameters.h"
 

@@ -1,7 +1,7 @@
 // The value text hosts show for each parameter, and what typed text reads back as.
 
-#include "PluginProcessorParameterText.h"
-#include "PluginProcessorParameters.h"
+#include "processor/PluginProcessorParameterText.h"
+#include "processor/PluginProcessorParameters.h"
 #include "ProcessorHarness.h"
 
 #include <cmath>

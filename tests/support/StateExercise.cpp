@@ -1,6 +1,6 @@
 #include "StateExercise.h"
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 //
 //   orvane-console-shots [output-folder]      (default: docs/console)
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "common/Environment.h"
 #include "panel/MfdChannelPanel.h"
 

@@ -1,6 +1,6 @@
 // Renders every console widget in its typical states to PNG sheets, at 100 % and 200 % device
 // scale, so a reviewer can see them without a host:  orvane-gallery [output folder]
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "controls/BigTile.h"
 #include "controls/CharacterCell.h"
 #include "controls/CompReleaseCurveComponent.h"

@@ -1,6 +1,6 @@
 #include "Measure.h"
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "presets/PresetFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,6 +1,6 @@
 #include "HostedPlugin.h"
 
-#include "PluginProcessorParameterText.h"
+#include "processor/PluginProcessorParameterText.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 

@@ -1,7 +1,7 @@
 // Renders a long stretch of stereo audio through the processor with random automation and samples
 // the resident memory along the way; memory must stay flat once warmed up.
 //   orvane-soak [--minutes N] [--rate HZ] [--block N]
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "common/ResidentMemory.h"
 
 #include <algorithm>

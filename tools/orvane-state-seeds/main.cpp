@@ -1,6 +1,6 @@
 // Writes valid state blobs to a folder, as seeds for the state fuzzer:
 //   orvane-state-seeds DIR
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
-#include "PluginProcessor.h"
-#include "PluginProcessorParameters.h"
-#include "PluginProcessorParameterText.h"
+#include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorParameters.h"
+#include "processor/PluginProcessorParameterText.h"
 
 namespace
 {

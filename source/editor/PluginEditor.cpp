@@ -1,6 +1,6 @@
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "controls/Mfd.h"
 
 #include <cmath>
@@ -244,4 +244,10 @@ void OrvaneEditor::resized()
 void OrvaneEditor::timerCallback()
 {
     channelPanel.tick();
+}
+
+// Defined here so that the processor's unit includes nothing of the editor's.
+juce::AudioProcessorEditor* OrvaneProcessor::createEditor()
+{
+    return new OrvaneEditor (*this);
 }

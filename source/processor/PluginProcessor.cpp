@@ -1,6 +1,5 @@
-#include "PluginProcessor.h"
-#include "PluginEditor.h"
-#include "PluginProcessorParameters.h"
+#include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorParameters.h"
 #include "chain/ChainMath.h"
 #include "chain/OversamplerTaps.h"
 
@@ -389,11 +388,6 @@ double OrvaneProcessor::getTailLengthSeconds() const { return 0.0; }
 bool OrvaneProcessor::acceptsMidi() const { return false; }
 bool OrvaneProcessor::producesMidi() const { return false; }
 bool OrvaneProcessor::isMidiEffect() const { return false; }
-
-juce::AudioProcessorEditor* OrvaneProcessor::createEditor()
-{
-    return new OrvaneEditor (*this);
-}
 
 bool OrvaneProcessor::hasEditor() const { return true; }
 

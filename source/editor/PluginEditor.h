@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PluginEditorHelp.h"
-#include "PluginEditorOverlays.h"
+#include "editor/PluginEditorHelp.h"
+#include "editor/PluginEditorOverlays.h"
 #include "panel/MfdChannelPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

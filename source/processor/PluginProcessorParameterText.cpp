@@ -1,4 +1,4 @@
-#include "PluginProcessorParameterText.h"
+#include "processor/PluginProcessorParameterText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "PluginEditorOverlays.h"
+#include "editor/PluginEditorOverlays.h"
 
 #include "controls/Mfd.h"
 

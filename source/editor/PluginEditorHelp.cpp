@@ -1,6 +1,6 @@
-#include "PluginEditorHelp.h"
+#include "editor/PluginEditorHelp.h"
 
-#include "PluginEditorOverlays.h"
+#include "editor/PluginEditorOverlays.h"
 #include "controls/Mfd.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "PluginEditorHelp.h"
+#include "editor/PluginEditorHelp.h"
 
 // The manual's text. Every control paragraph opens with "Name (range, default value)"; the editor
 // tests read those lines back and compare them with the parameter layout, so keep that form when
