@@ -70,9 +70,13 @@ if [ ! -f "$build/build.ninja" ]; then
         -DORVANE_TOOLS=OFF -DORVANE_BENCHMARKS=OFF >/dev/null
 fi
 # The plug-in binaries are not built: the framework's LV2 step runs the built plug-in, which only
-# an Arm host can. The suites link the same shared code the plug-in does.
-nice -n 5 cmake --build "$build" --target orvane_chain_tests orvane_processor_tests
-
-# ctest runs each suite through the emulator the toolchain names.
+# an Arm host can. The processor suite links the same shared code the plug-in does.
+# The chain suite needs none of the framework, so it is built and run first; ctest runs each
+# suite through the emulator the toolchain names.
 cd "$root"
-nice -n 5 ctest --test-dir "$build" -R '^(chain|processor)$' --output-on-failure -j 2 "$@"
+status=0
+for suite in chain processor; do
+    nice -n 5 cmake --build "$build" --target "orvane_${suite}_tests"
+    nice -n 5 ctest --test-dir "$build" -R "^${suite}\$" --output-on-failure "$@" || status=1
+done
+exit $status
