@@ -143,8 +143,8 @@ ChainBlockCoeffs makeChainBlockCoeffs (ChainState& state, const ChainParams& par
     restoreFiniteChainState (state);
 
     ChainBlockCoeffs c;
-    c.preampSmoothing = 1.0 - std::exp (-1.0 / (0.030 * fs));
-    c.eqSmoothing = 1.0 - std::exp (-1.0 / (0.025 * fs));
+    c.preampSmoothing = 1.0 - fastExp (-1.0 / (0.030 * fs));
+    c.eqSmoothing = 1.0 - fastExp (-1.0 / (0.025 * fs));
     c.eqLeft = prepareEqCoefficients (state.left.eqSmoother, params.eq, fs);
     c.eqRight = prepareEqCoefficients (state.right.eqSmoother, params.eq, fs);
     c.phaseGuard = makePhaseGuardCoeffs (fs);

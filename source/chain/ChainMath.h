@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chain/FastMath.h"
+#include "chain/FastTrig.h"
 
 #include <algorithm>
 
@@ -17,6 +18,9 @@ inline double unitClamp (double v) noexcept { return std::clamp (v, 0.0, 1.0); }
 // 20 log10 through the natural logarithm, which is cheaper and differs only in the last bits;
 // -90 at and below 1e-6.
 inline double decibels (double v) noexcept { return v > 0.000001 ? decibelsPerNeper * fastLog (v) : -90.0; }
+
+// 10^(dB / 20) through the exponential.
+inline double decibelsToGain (double db) noexcept { return fastExp (db * nepersPerDecibel); }
 
 // clamp (1 - exp (-dt / t), lo, hi). 1 - exp (-x) never exceeds x by more than rounding, so an x
 // clearly below lo lands on lo and the exponential can be skipped; at high rates the slow

@@ -50,7 +50,7 @@ inline double highPassCoeff (double cornerHz, double sampleRate) noexcept
 
 inline double cornerCoeff (double hz, double sampleRate) noexcept
 {
-    return 1.0 - std::exp (-2.0 * pi * hz / std::max (sampleRate, 1.0));
+    return 1.0 - fastExp (-2.0 * pi * hz / std::max (sampleRate, 1.0));
 }
 
 inline double sanitised (double x) noexcept { return std::isfinite (x) ? x : 0.0; }
@@ -276,8 +276,8 @@ DetectorCoeffs makeDetectorCoeffs (const DetectorParams& params, double sampleRa
     c.c900 = cornerCoeff (900.0, fs);
     c.c3200 = cornerCoeff (3200.0, fs);
     c.c8000 = cornerCoeff (8000.0, fs);
-    c.cAvg = 1.0 - std::exp (-1.0 / (0.08 * fs));
-    c.cRms = 1.0 - std::exp (-1.0 / (tau * fs));
+    c.cAvg = 1.0 - fastExp (-1.0 / (0.08 * fs));
+    c.cRms = 1.0 - fastExp (-1.0 / (tau * fs));
     return c;
 }
 

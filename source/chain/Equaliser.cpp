@@ -16,7 +16,7 @@ constexpr double topShelfHz = 14000.0;
 constexpr double topShelfA = 1.0592537251772889; // +1 dB
 constexpr double boostCompensationShare = 0.33;
 
-const double driveNormalise = std::tanh (0.55);
+const double driveNormalise = fastTanh (0.55);
 
 inline void glide (double& value, double target) noexcept { value += (target - value) * smootherStep; }
 
@@ -29,7 +29,8 @@ struct Trig
 inline Trig trigAt (double hz, double sampleRate) noexcept
 {
     const double w = 2.0 * pi * hz / sampleRate;
-    return { std::cos (w), std::sin (w) };
+    const auto sc = fastSinCos (w);
+    return { sc.cos, sc.sin };
 }
 
 inline BiquadCoeffs normalised (double b0, double b1, double b2, double a0, double a1, double a2) noexcept
@@ -77,7 +78,7 @@ inline double boostSumDb (const EqParams& eq) noexcept
     return std::max (eq.lowGainDb, 0.0) + std::max (eq.midGainDb, 0.0) + std::max (eq.highGainDb, 0.0);
 }
 
-inline double boostGainFor (double sumDb) noexcept { return std::pow (10.0, -boostCompensationShare * sumDb / 20.0); }
+inline double boostGainFor (double sumDb) noexcept { return decibelsToGain (-boostCompensationShare * sumDb); }
 
 // Transposed direct form II. A non-finite output passes 0 on and clears the filter, so one bad
 // sample costs one sample rather than leaving the band silent until the next reset.
@@ -118,9 +119,9 @@ EqCoeffSet prepareEqCoefficients (EqCoeffSmoother& smoother, const EqParams& eq,
     EqCoeffSet set;
     set.hpf = highPass (std::min (nyq, std::max (smoother.hpfHz, 5.0)), fs);
     set.lowShelf =
-        lowShelf (std::min (nyq, smoother.lowFreqHz), std::pow (10.0, smoother.lowGainDb / 40.0), shelfSlopeTerm, fs);
-    set.mid = peak (std::min (nyq, smoother.midFreqHz), std::pow (10.0, smoother.midGainDb / 40.0), smoother.midQ, fs);
-    set.highShelf = highShelf (std::min (nyq, smoother.highFreqHz), std::pow (10.0, smoother.highGainDb / 40.0),
+        lowShelf (std::min (nyq, smoother.lowFreqHz), decibelsToGain (0.5 * smoother.lowGainDb), shelfSlopeTerm, fs);
+    set.mid = peak (std::min (nyq, smoother.midFreqHz), decibelsToGain (0.5 * smoother.midGainDb), smoother.midQ, fs);
+    set.highShelf = highShelf (std::min (nyq, smoother.highFreqHz), decibelsToGain (0.5 * smoother.highGainDb),
                                shelfSlopeTerm, fs);
     set.topShelf = highShelf (std::min (nyq, topShelfHz), topShelfA, topShelfSlopeTerm, fs);
     set.hpfHz = smoother.hpfHz;
@@ -157,7 +158,7 @@ double processEqSample (double x, EqChannelState& state, const EqParams& eq, con
     if (d > 0.0001)
     {
         const double a = 0.25 * std::min (d / 12.0, 1.0);
-        v = (1.0 - a) * v + a * std::tanh (0.55 * v) / driveNormalise;
+        v = (1.0 - a) * v + a * fastTanh (0.55 * v) / driveNormalise;
     }
 
     v = biquad (v, set.highShelf, state.highS1, state.highS2);

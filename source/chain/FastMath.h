@@ -2,15 +2,19 @@
 
 #include "chain/Lanes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
-// Inline exponential and natural logarithm for the per-sample paths. The library calls cost a
-// call each and keep the compiler from pairing the left and right channels; these stay within
-// two units in the last place of std::exp and std::log over the whole double range (anything
-// outside the fast range, and 0, infinities and NaN, goes to the library). The two-lane forms give
-// each lane exactly what the scalar form gives.
+// The chain's exponential, natural logarithm and hyperbolic tangent, built from IEEE +, -, x, /
+// and bit manipulation only, so every platform and compiler computes the same bits (a C library's
+// results differ between platforms in the last places). Inline, so the per-sample paths pay no
+// call and the compiler can pair the left and right channels. Over the whole double range exp and
+// log stay within two units in the last place, tanh within three; zero, subnormals, infinities and
+// NaN take an explicit, equally deterministic path. The two-lane forms give each lane exactly what
+// the scalar form gives.
 namespace zav::orvane
 {
 namespace fastmath
@@ -626,45 +630,37 @@ constexpr double ln2Over256Hi = 0x1.62e42fee00000p-9; // trailing zeros: k x ln2
 constexpr double ln2Over256Lo = 0x1.a39ef35793c76p-41;
 constexpr double twoFiftySixOverLn2 = 0x1.71547652b82fep+8;
 constexpr std::uint64_t logOffset = 0x3fe6a09e667f3bcd; // sqrt (1/2)
-} // namespace fastmath
 
-inline double fastExp (double x) noexcept
+constexpr double expOverflowAbove = 709.782712893383973096;   // ln (largest double)
+constexpr double expUnderflowBelow = -745.133219101941108420; // ln (2^-1075): rounds to 0 below
+
+// exp (x) for |x| < 746, with 2^exponentOffset taken out of the result's scale so that it stays
+// a normal number (0 on the fast path).
+inline double expKernel (double x, std::int64_t exponentOffset) noexcept
 {
-    using namespace fastmath;
-
-    // Keeps the result normal; the rest (and NaN) is the library's.
-    if (!(std::abs (x) <= 708.0))
-        return std::exp (x);
-
     // x = (256 e + j) ln2 / 256 + r with |r| <= ln2 / 512.
     // Adding and taking back 1.5 x 2^52 rounds to the nearest integer without a library call.
     constexpr double shift = 0x1.8p52;
     const auto kd = (x * twoFiftySixOverLn2 + shift) - shift;
     const auto k = static_cast<std::int64_t> (kd);
     const auto r = (x - kd * ln2Over256Hi) - kd * ln2Over256Lo;
-    const auto scale = fromBits (bitsOf (exp2Table[k & 255]) + (static_cast<std::uint64_t> (k >> 8) << 52));
+    const auto scale =
+        fromBits (bitsOf (exp2Table[k & 255]) + (static_cast<std::uint64_t> ((k >> 8) - exponentOffset) << 52));
 
     // exp (r) - 1; the next term, r^5 / 120, is below 4e-17 of the result.
     const auto r2 = r * r;
     return scale + scale * (r + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * (1.0 / 24.0)));
 }
 
-inline double fastLog (double x) noexcept
+// log (x) for a positive, normal, finite x given by its bits, whose power of two is exponentOffset
+// less than the bits say.
+inline double logKernel (std::uint64_t ix, std::int64_t exponentOffset) noexcept
 {
-    using namespace fastmath;
-
-    constexpr std::uint64_t smallestNormal = 0x0010000000000000, infinity = 0x7ff0000000000000;
-    const auto ix = bitsOf (x);
-
-    // Zero, subnormals, negatives, infinity and NaN.
-    if (ix - smallestNormal >= infinity - smallestNormal)
-        return std::log (x);
-
     // x = 2^e z with z in [sqrt (1/2), sqrt (2)), z = c (1 + r) with |r| < 0.00098. z - c is exact,
     // so r carries one rounding relative to itself, and log (1) is exactly 0.
     const auto tmp = ix - logOffset;
     const auto& entry = logTable[(tmp >> 43) & 511];
-    const auto e = static_cast<double> (static_cast<std::int64_t> (tmp) >> 52);
+    const auto e = static_cast<double> ((static_cast<std::int64_t> (tmp) >> 52) - exponentOffset);
     const auto z = fromBits (ix - (tmp & 0xfff0000000000000));
     const auto r = (z - entry.c) * entry.invC;
 
@@ -672,6 +668,83 @@ inline double fastLog (double x) noexcept
     const auto r2 = r * r;
     const auto q = (-0.5 + r * (1.0 / 3.0)) + r2 * (-0.25 + r * 0.2);
     return (e * ln2Hi + entry.logC + r) + (r2 * q + e * ln2Lo);
+}
+
+// |x| > 708 and NaN: results near or past the ends of the double range.
+[[gnu::cold, gnu::noinline]] inline double expOutsideFastRange (double x) noexcept
+{
+    if (x != x)
+        return x + x;
+    if (x > expOverflowAbove)
+        return std::numeric_limits<double>::infinity();
+    if (x < expUnderflowBelow)
+        return 0.0;
+    // Scaled by 2^-1 or 2^1000 to stay normal, then scaled back: a result past the largest double
+    // becomes infinity, a subnormal one is rounded once more, to the subnormal grid.
+    if (x > 0.0)
+        return expKernel (x, 1) * 2.0;
+    return expKernel (x, -1000) * 0x1p-1000;
+}
+
+// Zero, subnormals, negatives, infinity and NaN.
+[[gnu::cold, gnu::noinline]] inline double logOutsideFastRange (double x) noexcept
+{
+    if (x != x)
+        return x + x;
+    if (x < 0.0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (x == 0.0)
+        return -std::numeric_limits<double>::infinity();
+    if (x > std::numeric_limits<double>::max())
+        return x;
+    // A subnormal times 2^54 is normal, and exactly so.
+    return logKernel (bitsOf (x * 0x1p54), 54);
+}
+
+// tanh (x) = x + x^3 P (x^2) / Q (x^2) below 0.625: a rational minimax form of degree (2, 3) in x^2.
+constexpr double tanhRationalBelow = 0.625;
+constexpr double tanhP0 = -9.64399179425052238628e-1, tanhP1 = -9.92877231001918586564e1,
+                 tanhP2 = -1.61468768441708447952e3;
+constexpr double tanhQ0 = 1.12811678491632931402e2, tanhQ1 = 2.23548839060100448583e3,
+                 tanhQ2 = 4.84406305325125486048e3;
+// Past this tanh rounds to +-1 (1 - 2 e^-44 is within half a unit of 1); it keeps exp on its fast path.
+constexpr double tanhSaturatesAbove = 22.0;
+} // namespace fastmath
+
+inline double fastExp (double x) noexcept
+{
+    // Keeps the result normal.
+    if (!(std::abs (x) <= 708.0))
+        return fastmath::expOutsideFastRange (x);
+    return fastmath::expKernel (x, 0);
+}
+
+inline double fastLog (double x) noexcept
+{
+    constexpr std::uint64_t smallestNormal = 0x0010000000000000, infinity = 0x7ff0000000000000;
+    const auto ix = fastmath::bitsOf (x);
+
+    if (ix - smallestNormal >= infinity - smallestNormal)
+        return fastmath::logOutsideFastRange (x);
+    return fastmath::logKernel (ix, 0);
+}
+
+inline double fastTanh (double x) noexcept
+{
+    using namespace fastmath;
+
+    const double z = std::abs (x);
+    if (z < tanhRationalBelow)
+    {
+        const double s = x * x;
+        const double p = (tanhP0 * s + tanhP1) * s + tanhP2;
+        const double q = ((s + tanhQ0) * s + tanhQ1) * s + tanhQ2;
+        // The sign is x's in any case; copying it keeps tanh (-0) at -0.
+        return std::copysign (x + x * s * (p / q), x);
+    }
+    // 1 - 2 / (e^2z + 1): the subtraction loses nothing where tanh is at least 0.55. NaN passes.
+    const double e = fastExp (2.0 * std::min (z, tanhSaturatesAbove));
+    return std::copysign (1.0 - 2.0 / (e + 1.0), x);
 }
 
 inline Lanes fastExp (Lanes x) noexcept
@@ -699,7 +772,7 @@ inline Lanes fastExp (Lanes x) noexcept
     if (!lanes::all (fast))
         for (int i = 0; i < 2; ++i)
             if (!fast[i])
-                y[i] = std::exp (x[i]);
+                y[i] = expOutsideFastRange (x[i]);
     return y;
 }
 
@@ -730,7 +803,26 @@ inline Lanes fastLog (Lanes x) noexcept
     if (!lanes::all (fast))
         for (int i = 0; i < 2; ++i)
             if (!fast[i])
-                y[i] = std::log (x[i]);
+                y[i] = logOutsideFastRange (x[i]);
     return y;
+}
+
+inline Lanes fastTanh (Lanes x) noexcept
+{
+    using namespace fastmath;
+    using lanes::splat;
+
+    // Both forms in both lanes, then the scalar form's choice; the rational one is finite for any
+    // finite x, the exponential one is kept on exp's fast path.
+    const Lanes z = lanes::abs (x);
+    const LaneBits rational = z < splat (tanhRationalBelow);
+    const Lanes s = x * x;
+    const Lanes p = (splat (tanhP0) * s + splat (tanhP1)) * s + splat (tanhP2);
+    const Lanes q = ((s + splat (tanhQ0)) * s + splat (tanhQ1)) * s + splat (tanhQ2);
+    const Lanes near = lanes::copysign (x + x * s * (p / q), x);
+
+    const Lanes e = fastExp (splat (2.0) * lanes::clamp (z, splat (tanhRationalBelow), splat (tanhSaturatesAbove)));
+    const Lanes far = lanes::copysign (splat (1.0) - splat (2.0) / (e + splat (1.0)), x);
+    return rational ? near : far;
 }
 } // namespace zav::orvane

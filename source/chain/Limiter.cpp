@@ -45,7 +45,7 @@ inline Rate followerRateAndInverse (double ms, double samplesPerMs) noexcept
 
 double onePoleMs (double ms, double sampleRate) noexcept
 {
-    return 1.0 - std::exp (-1.0 / std::max (ms * sampleRate / 1000.0, 1.0));
+    return 1.0 - fastExp (-1.0 / std::max (ms * sampleRate / 1000.0, 1.0));
 }
 
 std::int32_t roundHalfAway (double x) noexcept { return static_cast<std::int32_t> (std::round (x)); }
@@ -249,7 +249,7 @@ AdvLimiterCoeffs makeAdvLimiterCoeffs (const AdvLimiterParams& p, double fs) noe
     c.samplesPerMs = fs / 1000.0;
     c.inputGain = advLimiterInputGain (p.inputDb);
     c.cLink = onePoleMs (std::max (p.linkTimeMs, 1.0), fs);
-    c.cLowBand = 1.0 - std::exp (-twoPi * std::max (p.detectorLowHz, 20.0) / std::max (fs, 1.0));
+    c.cLowBand = 1.0 - fastExp (-twoPi * std::max (p.detectorLowHz, 20.0) / std::max (fs, 1.0));
     c.cWeight = onePoleMs (std::max (p.detectorWeightTimeMs, 1.0), fs);
     c.attack1 = followerRate (p.stage1AttackMs, fs);
     c.attack2 = followerRate (p.stage2AttackMs, fs);
@@ -267,9 +267,9 @@ AdvLimiterCoeffs makeAdvLimiterCoeffs (const AdvLimiterParams& p, double fs) noe
     c.threshold3Db = std::max (p.ceilingDb, minThresholdDb);
     c.cTime = onePoleMs (std::max (p.autoMakeupTimeMs, 1.0), fs);
     c.cDuck = onePoleMs (std::max (p.autoMakeupDuckMs, 1.0), fs);
-    c.hardCeiling = std::pow (10.0, std::clamp (p.hardCeilingDb, -3.0, -0.02) / 20.0);
-    c.ceilingFall = std::max (1.0 - std::exp (-1.0 / std::max (0.0001 * fs, 1.0)), 0.05);
-    c.ceilingRise = (1.0 - std::exp (-1.0 / std::max (0.1 * fs, 1.0))) / 2.0;
+    c.hardCeiling = dbToGain (std::clamp (p.hardCeilingDb, -3.0, -0.02));
+    c.ceilingFall = std::max (1.0 - fastExp (-1.0 / std::max (0.0001 * fs, 1.0)), 0.05);
+    c.ceilingRise = (1.0 - fastExp (-1.0 / std::max (0.1 * fs, 1.0))) / 2.0;
     return c;
 }
 

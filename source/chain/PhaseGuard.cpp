@@ -9,7 +9,7 @@ namespace zav::orvane
 {
 namespace
 {
-double onePole (double seconds, double sampleRate) noexcept { return 1.0 - std::exp (-1.0 / (seconds * sampleRate)); }
+double onePole (double seconds, double sampleRate) noexcept { return 1.0 - fastExp (-1.0 / (seconds * sampleRate)); }
 
 // The followers' rise/fall choice flips with every cycle of the audio: an indexed load costs less
 // than the branch predictor's misses.

@@ -24,7 +24,7 @@ inline bool advanceRamps (PreampChannelState& state, const PreampParams& params,
 inline double processActive (double x, PreampChannelState& state, const PreampCoeffs& coeffs) noexcept
 {
     const double u = coeffs.driveGain * x;
-    const double e = std::tanh (u * coeffs.shapeD);
+    const double e = fastTanh (u * coeffs.shapeD);
     const double y = (e + 0.015 * coeffs.shapeI * (e * e)) / coeffs.shapeD;
 
     double z = 0.0;
@@ -41,7 +41,7 @@ inline double processActive (double x, PreampChannelState& state, const PreampCo
         const double absK = std::abs (k);
 
         if (absK >= limitKnee)
-            z = std::copysign (limitLevel * (limitKnee + 0.3 * std::tanh ((absK - limitKnee) / 0.3)), k);
+            z = std::copysign (limitLevel * (limitKnee + 0.3 * fastTanh ((absK - limitKnee) / 0.3)), k);
     }
 
     const double wet = coeffs.outGain * z;
@@ -55,11 +55,11 @@ PreampCoeffs makePreampCoeffs (const PreampParams& params, double sampleRate) no
     PreampCoeffs c;
     const double d = std::clamp (params.driveDb, -18.0, 18.0);
     const double amount = std::abs (d) / 18.0; // -18 dB drives the shape as hard as +18 dB
-    c.driveGain = std::pow (10.0, d / 20.0);
-    c.outGain = std::pow (10.0, std::clamp (params.outputDb, -18.0, 6.0) / 20.0);
+    c.driveGain = decibelsToGain (d);
+    c.outGain = decibelsToGain (std::clamp (params.outputDb, -18.0, 6.0));
     c.shapeD = 0.038 * std::sqrt (1.0 + 1.05 * amount);
     c.shapeI = 0.24 + 0.05 * amount;
-    c.dcPole = std::exp (-2.0 * pi * dcCornerHz / std::max (sampleRate, 1.0));
+    c.dcPole = fastExp (-2.0 * pi * dcCornerHz / std::max (sampleRate, 1.0));
     return c;
 }
 

@@ -45,7 +45,7 @@ double besselI0 (double x) noexcept
     return sum;
 }
 
-double sinc (double x) noexcept { return x == 0.0 ? 1.0 : std::sin (pi * x) / (pi * x); }
+double sinc (double x) noexcept { return x == 0.0 ? 1.0 : fastSin (pi * x) / (pi * x); }
 
 std::int32_t samplesFor (double ms, double hostSampleRate) noexcept
 {
@@ -237,7 +237,7 @@ void prepareTruePeakGuard (TruePeakGuardState& state, double hostSampleRate)
             const auto m = t * factor + (meterFilterLength - 1) / 2.0; // position in the meter's filter
             if (m < 0.0 || m > meterFilterLength - 1.0)
                 continue;
-            const auto w = sinc (t) * 0.5 * (1.0 - std::cos (2.0 * pi * m / (meterFilterLength - 1)));
+            const auto w = sinc (t) * 0.5 * (1.0 - fastCos (2.0 * pi * m / (meterFilterLength - 1)));
             state.meterWeights[static_cast<std::size_t> (j * TruePeakGuardState::meterPoints + p - 1)] =
                 static_cast<float> (w);
             if (w != 0.0)
@@ -307,10 +307,10 @@ void resetTruePeakGuard (TruePeakGuardState& state) noexcept
 TruePeakGuardCoeffs makeTruePeakGuardCoeffs (double ceilingDb, bool truePeak, double hostSampleRate) noexcept
 {
     TruePeakGuardCoeffs c;
-    const auto ceiling = std::pow (10.0, std::clamp (ceilingDb, -3.0, -0.02) / 20.0);
+    const auto ceiling = decibelsToGain (std::clamp (ceilingDb, -3.0, -0.02));
     c.truePeak = truePeak;
-    c.target = truePeak ? ceiling * std::pow (10.0, -truePeakMarginDb / 20.0) : ceiling * samplePeakMargin;
-    c.releaseCoeff = 1.0 - std::exp (-1.0 / std::max (releaseMs * hostSampleRate / 1000.0, 1.0));
+    c.target = truePeak ? ceiling * decibelsToGain (-truePeakMarginDb) : ceiling * samplePeakMargin;
+    c.releaseCoeff = 1.0 - fastExp (-1.0 / std::max (releaseMs * hostSampleRate / 1000.0, 1.0));
     return c;
 }
 

@@ -1,5 +1,6 @@
 #include "chain/TubeCharacter.h"
 
+#include "chain/FastMath.h"
 #include "chain/Lanes.h"
 
 #include <algorithm>
@@ -27,8 +28,8 @@ TubeCharacterCoeffs makeTubeCharacterCoeffs (const TubeCharacterParams& params, 
     const auto ironE = std::clamp (params.iron * m, 0.0, 1.0);
 
     TubeCharacterCoeffs c;
-    c.cFast = 1.0 - std::exp (-1.0 / std::max (0.018 * sampleRate, 1.0));
-    c.cSlow = 1.0 - std::exp (-1.0 / std::max (0.24 * sampleRate, 1.0));
+    c.cFast = 1.0 - fastExp (-1.0 / std::max (0.018 * sampleRate, 1.0));
+    c.cSlow = 1.0 - fastExp (-1.0 / std::max (0.24 * sampleRate, 1.0));
     c.motionE = std::clamp (params.motion * m, 0.0, 1.0);
     c.baseAmt = 0.0025 + 0.01 * tubeE + 0.005 * ironE;
     c.odd = 0.35 + 0.3 * ironE;

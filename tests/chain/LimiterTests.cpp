@@ -1,5 +1,7 @@
 #include "chain/Limiter.h"
 
+#include "chain/ChainMath.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,7 +103,7 @@ struct ReferenceLimiter
         link += (target - link) * cLink;
 
         lowBand +=
-            (M - lowBand) * (1.0 - std::exp (-2.0 * M_PI * std::max (p.detectorLowHz, 20.0) / std::max (fs, 1.0)));
+            (M - lowBand) * (1.0 - std::exp (-2.0 * pi * std::max (p.detectorLowHz, 20.0) / std::max (fs, 1.0)));
         const auto cW = 1.0 - std::exp (-1.0 / std::max (std::max (p.detectorWeightTimeMs, 1.0) * fs / 1000.0, 1.0));
         lowPower += (lowBand * lowBand - lowPower) * cW;
         fullPower += (M * M - fullPower) * cW;
@@ -209,10 +211,10 @@ struct Stimulus
     {
         const auto t = n++ / fs;
         const auto burst = std::exp (-std::fmod (t, 0.125) * 40.0);
-        const auto bass = 0.6 * std::sin (2.0 * M_PI * 55.0 * t);
+        const auto bass = 0.6 * std::sin (2.0 * pi * 55.0 * t);
         const auto a = noise (rng), b = noise (rng);
         l = bass + burst * (0.5 * a + 0.2 * b);
-        r = bass + burst * (0.5 * a - 0.3 * b) + 0.1 * std::sin (2.0 * M_PI * 3000.0 * t);
+        r = bass + burst * (0.5 * a - 0.3 * b) + 0.1 * std::sin (2.0 * pi * 3000.0 * t);
     }
 };
 
@@ -412,7 +414,7 @@ TEST (Limiter, LinkFollowsTheChannelRelation)
         state.link = 0.5;
         for (int i = 0; i < static_cast<int> (0.5 * fs); ++i)
         {
-            double l = 1.5 * std::sin (2.0 * M_PI * 200.0 * i / fs), r = row.rightSign * l;
+            double l = 1.5 * std::sin (2.0 * pi * 200.0 * i / fs), r = row.rightSign * l;
             processAdvancedLimiterSample (state, p, fs, l, r);
         }
         EXPECT_NEAR (state.link, row.expectedLink, 1e-3) << row.name;
@@ -523,7 +525,7 @@ TEST (Limiter, HardCeilingStaysWithinItsRange)
         const auto n = static_cast<int> (2.0 * fs);
         for (int i = 0; i < n; ++i)
         {
-            double l = row.amplitude * std::sin (2.0 * M_PI * 997.0 * i / fs), r = l;
+            double l = row.amplitude * std::sin (2.0 * pi * 997.0 * i / fs), r = l;
             processAdvancedLimiterSample (state, p, fs, l, r);
             if (i > n / 2)
                 peak = std::max (peak, std::abs (l));

@@ -1,5 +1,7 @@
 #include "chain/TubeCharacter.h"
 
+#include "chain/ChainMath.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,7 +117,7 @@ TEST (TubeCharacter, IdenticalChannelsComeOutSlightlyDifferent)
     double largestDifference = 0.0;
     for (int i = 0; i < 4000; ++i)
     {
-        const auto x = 0.9 * std::sin (2.0 * M_PI * 1000.0 * i / fs);
+        const auto x = 0.9 * std::sin (2.0 * pi * 1000.0 * i / fs);
         auto l = x, r = x;
         applyVariMotionTubeCharacter (state, p, -4.0, 0.3, 0.1, fs, l, r);
         largestDifference = std::max (largestDifference, std::abs (l - r));
