@@ -2,11 +2,10 @@
 # Cross-builds Orvane for 64-bit Arm Linux with Debian's cross compilers and runs the chain and
 # processor suites under qemu-aarch64. On a fresh Debian 12 it first installs what it needs: the
 # cross compiler, qemu-user, and the framework's dependencies as multiarch arm64 packages.
-#   scripts/cross-arm64.sh [gcc|clang] [ctest options...]
+#   scripts/cross-arm64.sh [gcc|clang] [GoogleTest options, e.g. --gtest_filter=...]
 #     gcc    aarch64-linux-gnu-g++ (the default), tree build-arm64/
 #     clang  clang++-14 --target=aarch64-linux-gnu, tree build-arm64-clang/
-# Touches no native build tree. The suites' results are bit-for-bit comparable with x86-64: the
-# same fixed inputs give the same digests there.
+# Touches no native build tree. A log of each suite's run is kept as <tree>/<suite>-tests.log.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -71,12 +70,24 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 # The plug-in binaries are not built: the framework's LV2 step runs the built plug-in, which only
 # an Arm host can. The processor suite links the same shared code the plug-in does.
-# The chain suite needs none of the framework, so it is built and run first; ctest runs each
-# suite through the emulator the toolchain names.
-cd "$root"
+# The chain suite needs none of the framework, so it is built and run first. The suites run
+# straight under the emulator rather than through ctest: emulated, they take several times the
+# time limits set for native runs.
+emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
 status=0
 for suite in chain processor; do
     nice -n 5 cmake --build "$build" --target "orvane_${suite}_tests"
-    nice -n 5 ctest --test-dir "$build" -R "^${suite}\$" --output-on-failure "$@" || status=1
+    echo "== $suite suite under ${emulator[*]}"
+    log="$build/$suite-tests.log"
+    if (cd "$build/tests" && ORVANE_SOURCE_DIR="$root" ORVANE_BINARY_DIR="$build" \
+            nice -n 5 "${emulator[@]}" "./orvane_${suite}_tests" "$@") 2>&1 | tee "$log"; then
+        # The same failures ctest catches in the native trees.
+        if grep -qE 'JUCE Assertion failure|Leaked objects detected' "$log"; then
+            echo "cross-arm64: the $suite suite reported an assertion or a leak" >&2
+            status=1
+        fi
+    else
+        status=1
+    fi
 done
 exit $status
