@@ -481,8 +481,9 @@ WHAT IT DOES
 ------------
 The Meter page shows five cells with LED ladders: In, Out L, Out R,
 GR and Corr. The level ladders span -40 to 0 dB, the GR ladder 0 to
-24 dB of gain reduction, and the Corr ladder -1 to +1. The REPORT
-button writes a plain-text session report.
+24 dB of gain reduction, and the Corr ladder -1 to +1. In LUFS mode
+the same five cells show the output's loudness. The REPORT button
+writes a plain-text session report.
 
 WHY WE BUILT IT THIS WAY
 ------------------------
@@ -496,6 +497,13 @@ ON-SCREEN CONTROLS
 Peak / RMS / VU (default Peak)
   What: The ballistics of the In and Out cells. Peak shows the raw
         readings; RMS and VU smooth them, VU the slowest.
+
+LUFS
+  What: The output's loudness (EBU R128): momentary, short-term,
+        integrated, loudness range (LRA) and the true-peak maximum.
+        Integrated and LRA stay blank until there is gated audio.
+  Reset: Click LUFS again while it is lit, or start the host's
+        transport. Switching modes loses nothing.
 
 REPORT
   What: Saves "Orvane-report.txt" (you choose where) with the host,

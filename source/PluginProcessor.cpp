@@ -54,6 +54,10 @@ void OrvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 
     zav::orvane::prepareTruePeakGuard (outputGuard, sampleRate);
 
+    zav::orvane::prepareLoudness (loudness, sampleRate);
+    loudnessRestartRequested.store (false);
+    publishLoudness();
+
     bypassLeft.assign (bypassLineSize, 0.0f);
     bypassRight.assign (bypassLineSize, 0.0f);
     bypassWrite = 0;
@@ -172,6 +176,8 @@ void OrvaneProcessor::processAudio (juce::AudioBuffer<float>& buffer, bool force
 
     if (preparedBlockSize == 0) // a host that never prepared us: size everything now, once
         prepareToPlay (getSampleRate() > 0.0 ? getSampleRate() : hostSampleRate, numSamples);
+
+    followTransportForLoudness();
 
     const auto params = buildChainParams();
     updateReportedLatency (params);
@@ -310,6 +316,8 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
         juce::FloatVectorOperations::clip (left, left, -outputClamp, outputClamp, numSamples);
         juce::FloatVectorOperations::clip (right, right, -outputClamp, outputClamp, numSamples);
     }
+
+    zav::orvane::measureLoudness (loudness, left, right, numSamples);
 }
 
 bool OrvaneProcessor::ringMovesOnNextWrite() const noexcept
@@ -344,8 +352,37 @@ void OrvaneProcessor::runPendingPairs (float* upL, float* upR, const zav::orvane
     acc.chainRan = true;
 }
 
+void OrvaneProcessor::followTransportForLoudness() noexcept
+{
+    bool restart = loudnessRestartRequested.exchange (false);
+    // A loudness meter in a DAW measures from where playback starts, as the host's own ones do.
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
+        {
+            const bool playing = position->getIsPlaying();
+            restart = restart || (playing && ! transportWasPlaying);
+            transportWasPlaying = playing;
+        }
+    if (restart)
+        zav::orvane::restartLoudness (loudness);
+}
+
+void OrvaneProcessor::publishLoudness() noexcept
+{
+    const auto& r = loudness.readings;
+    meterMomentaryLufs.store (static_cast<float> (r.momentaryLufs), std::memory_order_relaxed);
+    meterShortTermLufs.store (static_cast<float> (r.shortTermLufs), std::memory_order_relaxed);
+    meterIntegratedLufs.store (static_cast<float> (r.integratedLufs), std::memory_order_relaxed);
+    meterLoudnessRangeLu.store (static_cast<float> (r.rangeLu), std::memory_order_relaxed);
+    meterTruePeakMaxDb.store (static_cast<float> (r.truePeakDb), std::memory_order_relaxed);
+    meterLoudnessSeconds.store (static_cast<float> (r.seconds), std::memory_order_relaxed);
+    meterLoudnessSkippedBlocks.store (r.skippedBlocks, std::memory_order_relaxed);
+}
+
 void OrvaneProcessor::publishMeters (const BlockAccumulators& acc) noexcept
 {
+    publishLoudness();
+
     meterInputDb.store (levelDb (acc.inputPeak), std::memory_order_relaxed);
     const double correlation = acc.sumLR / std::sqrt (std::max (acc.sumLL * acc.sumRR, 1.0e-12));
     meterCorrelation.store (static_cast<float> (std::clamp (correlation, -1.0, 1.0)), std::memory_order_relaxed);

@@ -2,6 +2,7 @@
 
 #include "chain/Chain.h"
 #include "chain/ChainParams.h"
+#include "chain/Loudness.h"
 #include "chain/Oversampler.h"
 #include "chain/TruePeakGuard.h"
 
@@ -11,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class OrvaneProcessor : public juce::AudioProcessor
@@ -78,6 +80,20 @@ public:
     std::atomic<float> meterCompGrMemory { 0.0f };
     std::atomic<float> meterCompCrest { 0.0f };
 
+    // Loudness of what leaves the plug-in (BS.1770-4, EBU R128), refreshed every block; -infinity
+    // (zav::orvane::loudnessNone) where there is no reading: silence, or nothing gated yet.
+    std::atomic<float> meterMomentaryLufs { -std::numeric_limits<float>::infinity() };
+    std::atomic<float> meterShortTermLufs { -std::numeric_limits<float>::infinity() };
+    std::atomic<float> meterIntegratedLufs { -std::numeric_limits<float>::infinity() };
+    std::atomic<float> meterLoudnessRangeLu { -std::numeric_limits<float>::infinity() };
+    std::atomic<float> meterTruePeakMaxDb { -std::numeric_limits<float>::infinity() };
+    std::atomic<float> meterLoudnessSeconds { 0.0f };          // measured since the last restart
+    std::atomic<std::int64_t> meterLoudnessSkippedBlocks { 0 }; // non-finite blocks left out
+
+    /** Starts integrated loudness, range and true-peak maximum again at the next block (any thread).
+        The audio thread also does this when the host's transport starts playing. */
+    void restartLoudness() noexcept { loudnessRestartRequested.store (true); }
+
     // All memory of the signal chain; audio thread only (and prepareToPlay).
     zav::orvane::ChainState chainState;
 
@@ -104,6 +120,8 @@ private:
                        const zav::orvane::TruePeakGuardCoeffs& guardCoeffs, bool bypassed,
                        BlockAccumulators& acc) noexcept;
     void publishMeters (const BlockAccumulators& acc) noexcept;
+    void publishLoudness() noexcept;
+    void followTransportForLoudness() noexcept;
 
     // The chain runs over runs of consecutive pairs; this holds one run until it is processed.
     struct PendingPairs
@@ -144,6 +162,11 @@ private:
     // Holds the host-rate output under the hard ceiling; both the processed and the bypassed path
     // run through its delay, so they stay aligned.
     zav::orvane::TruePeakGuardState outputGuard;
+
+    // What leaves the plug-in, measured after the output guard.
+    zav::orvane::LoudnessState loudness;
+    std::atomic<bool> loudnessRestartRequested { false };
+    bool transportWasPlaying = false;
 
     int preparedBlockSize = 0;
 

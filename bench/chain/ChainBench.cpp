@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -314,4 +315,95 @@ void wholeChainBlock (benchmark::State& st)
     setPairCounter (st);
 }
 BENCHMARK (wholeChainBlock)->Arg (0)->Arg (1);
+} // namespace
+
+namespace
+{
+// One chain set-up walking the material block by block, as wholeChainBlock and wholeChain run it.
+struct ChainRunner
+{
+    ChainState state;
+    ChainParams params;
+    bool pairByPair = false;
+    std::vector<float> ringL, ringR;
+    std::vector<double> left = std::vector<double> (blockPairs), right = std::vector<double> (blockPairs);
+    Cursor cursor;
+
+    ChainRunner (const ChainParams& p, bool pairs) : params (p), pairByPair (pairs)
+    {
+        const auto& m = material();
+        state.reserve (4.0 * 384000.0);
+        ringL = m.ringL;
+        ringR = m.ringR;
+        ringL.resize (ringL.size() + std::size_t (ringDelay) + 1, 0.0f);
+        ringR.resize (ringL.size(), 0.0f);
+    }
+
+    // Seconds for one block.
+    double block()
+    {
+        const auto& m = material();
+        const auto s = cursor.next();
+        copyBlock (m, s, left, right);
+        const auto start = std::chrono::steady_clock::now();
+        const auto coeffs = makeChainBlockCoeffs (state, params, fs);
+        const auto at = std::int64_t (s);
+        if (pairByPair)
+        {
+            for (int k = 0; k < blockPairs; ++k)
+            {
+                const auto r = processChainSample (state, params, coeffs, fs, 1000.0 / fs, left[std::size_t (k)],
+                                                   right[std::size_t (k)], ringL.data(), ringR.data(),
+                                                   at + k + ringDelay + 1, at + k);
+                left[std::size_t (k)] = r.outL;
+                right[std::size_t (k)] = r.outR;
+            }
+        }
+        else
+        {
+            processChainBlock (state, params, coeffs, left.data(), right.data(), blockPairs, ringL.data(),
+                               ringR.data(), at + ringDelay + 1, at);
+        }
+        benchmark::DoNotOptimize (left.data());
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+double median (std::vector<double> v)
+{
+    std::nth_element (v.begin(), v.begin() + std::ptrdiff_t (v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Paired comparison on a shared, loaded machine: the chain at the defaults in blocks (A) and a
+// variant (B) process the same blocks in turn, in alternating order, so both meet the same load.
+// "ratio" is the median of B's time over A's, block by block: it holds to about 2 % where the
+// plain benchmarks above drift by tens of percent. Arguments: 0 the same set-up again (the noise
+// floor), 1 every module on, 2 pair by pair (processChainSample), 3 lookahead 20 ms, 4 Clean.
+void pairedChain (benchmark::State& st)
+{
+    auto variant = chainParams (st.range (0) == 1 ? 1 : 0);
+    if (st.range (0) == 3)
+        variant.limiter.lookaheadMs = 20.0;
+    if (st.range (0) == 4)
+        variant.dynamics.comp.architecture = 0;
+    ChainRunner a (chainParams (0), false), b (variant, st.range (0) == 2);
+
+    std::vector<double> ratios, timesA, timesB;
+    bool aFirst = true;
+    for (auto _ : st)
+    {
+        const auto tA = aFirst ? a.block() : 0.0;
+        const auto tB = b.block();
+        const auto tA2 = aFirst ? tA : a.block();
+        aFirst = !aFirst;
+        ratios.push_back (tB / tA2);
+        timesA.push_back (tA2);
+        timesB.push_back (tB);
+    }
+    st.counters["ratio"] = median (ratios);
+    st.counters["A ns/pair"] = median (timesA) * 1e9 / blockPairs;
+    st.counters["B ns/pair"] = median (timesB) * 1e9 / blockPairs;
+}
+BENCHMARK (pairedChain)->DenseRange (0, 4)->MinTime (1.0)->UseRealTime();
 } // namespace

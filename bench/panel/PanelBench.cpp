@@ -35,21 +35,28 @@ void feedMeters (OrvaneProcessor& p, int frame)
     p.meterCompGainDb = (float)(-3.0 + 2.5 * wobble (2.0, 1.0));
     p.meterLimiterGainDb = (float)(-1.0 + 1.0 * wobble (4.0, 0.2));
     p.meterCorrelation = (float)(0.7 + 0.25 * wobble (0.5, 0.0));
+    p.meterMomentaryLufs = (float)(-14.0 + 3.0 * wobble (2.0, 0.1));
+    p.meterShortTermLufs = (float)(-14.0 + 1.0 * wobble (0.3, 0.2));
+    p.meterIntegratedLufs = (float)(-14.0 + 0.2 * wobble (0.05, 0.0));
+    p.meterLoudnessRangeLu = (float)(6.0 + 0.5 * wobble (0.05, 0.3));
+    p.meterTruePeakMaxDb = (float)(-1.5 + 0.3 * wobble (0.1, 0.0));
 }
 
-// The views measured: the six pages (0..5, their first sub-page) and then the compressor's other
-// views, which repaint their displays every frame too.
+// The views measured: the six pages (0..5, their first sub-page), then the compressor's other
+// views, which repaint their displays every frame too, and the meter page in its LUFS mode.
 struct View
 {
     const char* name;
     MfdChannelPanel::Page page;
     int subPage, detectorCurve;
+    bool loudness = false; // the meter page's LUFS mode
 };
 const View views[] = { { "rider", MfdChannelPanel::Rider, 0, 0 },        { "preamp", MfdChannelPanel::Preamp, 0, 0 },
                        { "eq", MfdChannelPanel::Eq, 0, 0 },              { "comp", MfdChannelPanel::Comp, 0, 0 },
                        { "limiter", MfdChannelPanel::Limiter, 0, 0 },    { "meter", MfdChannelPanel::Meter, 0, 0 },
                        { "comp-curve", MfdChannelPanel::Comp, 0, 1 },    { "comp-release", MfdChannelPanel::Comp, 1, 0 },
-                       { "comp-character", MfdChannelPanel::Comp, 2, 0 } };
+                       { "comp-character", MfdChannelPanel::Comp, 2, 0 },
+                       { "meter-lufs", MfdChannelPanel::Meter, 0, 0, true } };
 
 void frameCost (benchmark::State& state, bool fullRepaint)
 {
@@ -62,6 +69,8 @@ void frameCost (benchmark::State& state, bool fullRepaint)
     panel.changeSubPage (view.subPage);
     panel.showDetectorCurve = view.detectorCurve;
     panel.showPageContent();
+    if (view.loudness)
+        panel.lufsButton.onClick();
     juce::Image image (juce::Image::ARGB, 1000, 1000, true);
 
     // Settle: the first frames paint what the page change and the first readouts invalidated.
@@ -106,8 +115,8 @@ void BM_TickAndRegions (benchmark::State& state) { frameCost (state, false); }
 void BM_TickAndFullRepaint (benchmark::State& state) { frameCost (state, true); }
 } // namespace
 
-BENCHMARK (BM_TickAndRegions)->DenseRange (0, 8)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
-BENCHMARK (BM_TickAndFullRepaint)->DenseRange (0, 8)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (BM_TickAndRegions)->DenseRange (0, 9)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (BM_TickAndFullRepaint)->DenseRange (0, 9)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
 // The framework's singletons must outlive every benchmark and go before its leak checks run.
 int main (int argc, char** argv)

@@ -125,7 +125,43 @@ void musicThenSilence (benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter (static_cast<double> (block) / rate,
                                                         benchmark::Counter::kIsIterationInvariantRate);
 }
+
+// The output's loudness meter alone, on the same material and blocks as processBlock: its share of
+// processBlock is the ratio of the two x_realtime figures (processBlock's / this one's).
+void loudnessMeter (benchmark::State& state)
+{
+    const double rate = static_cast<double> (state.range (0));
+    const int block = static_cast<int> (state.range (1));
+    zav::orvane::LoudnessState meter;
+    zav::orvane::prepareLoudness (meter, rate);
+
+    const int blocksPerSecond = static_cast<int> (rate) / block;
+    std::vector<juce::AudioBuffer<float>> material;
+    std::int64_t t = 0;
+    for (int i = 0; i < blocksPerSecond; ++i)
+    {
+        material.emplace_back (2, block);
+        fillMusic (material.back(), rate, t);
+    }
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        const auto& b = material[next];
+        next = (next + 1) % material.size();
+        zav::orvane::measureLoudness (meter, b.getReadPointer (0), b.getReadPointer (1), block);
+        benchmark::DoNotOptimize (meter.readings);
+    }
+    state.counters["x_realtime"] =
+        benchmark::Counter (static_cast<double> (block) / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
 } // namespace
+
+BENCHMARK (loudnessMeter)
+    ->ArgNames ({ "rate", "block" })
+    ->Args ({ 44100, 512 })
+    ->Args ({ 48000, 512 })
+    ->Args ({ 96000, 512 })
+    ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (musicThenSilence)->ArgName ("silence")->Arg (0)->Arg (1)->MinTime (5.0)->Unit (benchmark::kMicrosecond);
 

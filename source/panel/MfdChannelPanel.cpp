@@ -88,6 +88,7 @@ MfdChannelPanel::MfdChannelPanel (OrvaneProcessor& p)
     , peakButton ("PEAK", lightBlue.withAlpha (0.3f), mutedCaption)
     , rmsButton ("RMS", lightBlue.withAlpha (0.3f), mutedCaption)
     , vuButton ("VU", lightBlue.withAlpha (0.3f), mutedCaption)
+    , lufsButton ("LUFS", lightBlue.withAlpha (0.3f), mutedCaption)
     , reportButton ("REPORT", lightBlue.withAlpha (0.3f), mutedCaption)
     , preampRouting (apvts, "zav-preamp-post-comp", "Preamp")
     , eqRouting (apvts, "zav-eq-post-comp", "EQ")
@@ -163,12 +164,23 @@ MfdChannelPanel::MfdChannelPanel (OrvaneProcessor& p)
     grCell.ladder.reversed = true;
 
     // Meter page buttons.
-    for (auto* b : { &peakButton, &rmsButton, &vuButton, &reportButton })
+    for (auto* b : { &peakButton, &rmsButton, &vuButton, &lufsButton, &reportButton })
         configureButton (*b);
     peakButton.active = true;
-    peakButton.onClick = [this] { selectMeterMode (0); };
-    rmsButton.onClick = [this] { selectMeterMode (1); };
-    vuButton.onClick = [this] { selectMeterMode (2); };
+    peakButton.onClick = [this] { selectMeterMode (PeakMode); };
+    rmsButton.onClick = [this] { selectMeterMode (RmsMode); };
+    vuButton.onClick = [this] { selectMeterMode (VuMode); };
+    // A second click on the lit key starts the measurement again, as on a hardware loudness meter.
+    lufsButton.onClick = [this]
+    {
+        if (meterMode == LufsMode)
+            processor.restartLoudness();
+        else
+            selectMeterMode (LufsMode);
+    };
+    lufsButton.setTooltip ("Loudness of the output (EBU R128): momentary, short-term, integrated, loudness range and "
+                           "true-peak maximum. Click again to restart integrated, range and peak; starting the "
+                           "host's transport restarts them too.");
     reportButton.onClick = [this] { exportSessionReport(); };
     reportButton.setTooltip ("Exports all current parameter settings and meter readings as a text file.");
 
@@ -203,6 +215,7 @@ MfdChannelPanel::MfdChannelPanel (OrvaneProcessor& p)
              &stage2Bar,   &peakButton,   &rmsButton,     &vuButton,  &reportButton, &motionCell,
              &tubeCell,    &ironCell,     &preampRouting, &eqRouting })
         addAndMakeVisible (c);
+    addAndMakeVisible (lufsButton);
 
     onReportWriteFailed = [this] (const juce::File& file, const juce::String& reason)
     {
@@ -227,11 +240,13 @@ void MfdChannelPanel::resized() { layout(); }
 void MfdChannelPanel::selectMeterMode (int mode)
 {
     meterMode = mode;
-    peakButton.active = mode == 0;
-    rmsButton.active = mode == 1;
-    vuButton.active = mode == 2;
-    for (auto* b : { &peakButton, &rmsButton, &vuButton })
+    peakButton.active = mode == PeakMode;
+    rmsButton.active = mode == RmsMode;
+    vuButton.active = mode == VuMode;
+    lufsButton.active = mode == LufsMode;
+    for (auto* b : { &peakButton, &rmsButton, &vuButton, &lufsButton })
         b->repaint();
+    styleMeterCells();
 
     // Start the slower ballistics from the current reading, not from wherever they drifted.
     smoothedInDb = processor.meterInputDb.load();
@@ -384,8 +399,8 @@ void MfdChannelPanel::layout()
         {
             auto buttons = content.removeFromTop (22.0f);
             content.removeFromTop (8.0f);
-            const float w = (buttons.getWidth() - 18.0f) / 4.0f;
-            for (auto* b : { &peakButton, &rmsButton, &vuButton })
+            const float w = (buttons.getWidth() - 24.0f) / 5.0f;
+            for (auto* b : { &peakButton, &rmsButton, &vuButton, &lufsButton })
             {
                 b->setBounds (buttons.removeFromLeft (w).toNearestInt());
                 buttons.removeFromLeft (6.0f);
@@ -422,8 +437,9 @@ void MfdChannelPanel::showPageContent()
     for (auto* c :
          std::initializer_list<juce::Component*>{ &inputTile, &ceilingTile, &totalGrBar, &stage1Bar, &stage2Bar })
         c->setVisible (page == Limiter);
-    for (auto* c : std::initializer_list<juce::Component*>{ &inCell, &outLeftCell, &outRightCell, &grCell, &corrCell,
-                                                            &peakButton, &rmsButton, &vuButton, &reportButton })
+    for (auto* c :
+         std::initializer_list<juce::Component*>{ &inCell, &outLeftCell, &outRightCell, &grCell, &corrCell, &peakButton,
+                                                  &rmsButton, &vuButton, &lufsButton, &reportButton })
         c->setVisible (page == Meter);
 }
 

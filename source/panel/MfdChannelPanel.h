@@ -141,10 +141,17 @@ public:
     LevelBar totalGrBar, stage1Bar, stage2Bar;
     MeterCell inCell, outLeftCell, outRightCell, grCell, corrCell;
 
-    int meterMode = 0; // 0 PEAK, 1 RMS, 2 VU
+    enum MeterMode
+    {
+        PeakMode = 0,
+        RmsMode = 1,
+        VuMode = 2,
+        LufsMode = 3 // the cells show the output's loudness instead of levels
+    };
+    int meterMode = PeakMode;
     double smoothedInDb = -90.0, smoothedOutLeftDb = -90.0, smoothedOutRightDb = -90.0;
 
-    SimpleButton peakButton, rmsButton, vuButton, reportButton;
+    SimpleButton peakButton, rmsButton, vuButton, lufsButton, reportButton;
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     CharacterCell motionCell, tubeCell, ironCell;
@@ -167,6 +174,8 @@ public:
 
 private:
     void selectMeterMode (int mode);
+    void styleMeterCells();
+    void showLoudness();
     void drawStaticLayers (juce::Graphics& g);
 
     juce::Image staticCache;

@@ -88,7 +88,87 @@ juce::String signedTwoDecimals (double v)
     const auto sign = v >= 0.0 ? juce::String ("+") : juce::String::charToString ((juce::juce_wchar)0x2212);
     return sign + mfd::plainFixed (std::abs (v), 2);
 }
+
+// What the five meter cells are in each family of modes: levels (PEAK, RMS, VU) or loudness (LUFS).
+struct MeterCellStyle
+{
+    const char* label;
+    juce::uint32 valueColour;
+    bool consoleZones, reversed;
+};
+
+const MeterCellStyle levelCellStyles[] = { { "In", 0xff8fd8ff, false, false },
+                                           { "Out L", 0xff8fd8ff, true, false },
+                                           { "Out R", 0xff8fd8ff, true, false },
+                                           { "GR", 0xffff4fd8, true, true },
+                                           { "Corr", 0xff8fd8ff, false, false } };
+const MeterCellStyle loudnessCellStyles[] = { { "Momentary", 0xff8fd8ff, true, false },
+                                              { "Short-term", 0xff8fd8ff, true, false },
+                                              { "Integrated", 0xff8fd8ff, true, false },
+                                              { "LRA", 0xff8fd8ff, true, false },
+                                              { "TP Max", 0xff8fd8ff, true, false } };
+
+// Above this the true-peak maximum reads amber: the usual delivery limit for lossy codecs.
+constexpr double truePeakWarningDb = -1.0;
+
+// "−inf" where there is no loudness (silence); the blank where a gated value does not exist yet.
+juce::String loudnessText (double value, bool blankWhenNone, bool signedValue)
+{
+    if (std::isfinite (value))
+        return signedValue ? mfd::fmt (value, 1) : mfd::fmtUnsigned (value, 1);
+    const auto minus = juce::String::charToString ((juce::juce_wchar)0x2212);
+    return blankWhenNone ? minus + minus + "." + minus : minus + "inf";
+}
 } // namespace
+
+void MfdChannelPanel::styleMeterCells()
+{
+    const auto* styles = meterMode == LufsMode ? loudnessCellStyles : levelCellStyles;
+    MeterCell* cells[] = { &inCell, &outLeftCell, &outRightCell, &grCell, &corrCell };
+    for (int i = 0; i < 5; ++i)
+    {
+        auto& cell = *cells[i];
+        const auto& style = styles[i];
+        cell.label = style.label;
+        cell.valueColour = juce::Colour (style.valueColour);
+        cell.ladder.customColours = style.consoleZones;
+        cell.ladder.normalColour = juce::Colour (0xff8fd8ff);
+        cell.ladder.hotColour = juce::Colour (0xffff4fd8);
+        cell.ladder.peakColour = juce::Colour (0xffeef6fb);
+        cell.ladder.reversed = style.reversed;
+        cell.valueText.clear(); // the next tick writes the new family's readings
+        cell.repaint();
+    }
+}
+
+void MfdChannelPanel::showLoudness()
+{
+    const double momentary = processor.meterMomentaryLufs.load();
+    const double shortTerm = processor.meterShortTermLufs.load();
+    const double integrated = processor.meterIntegratedLufs.load();
+    const double range = processor.meterLoudnessRangeLu.load();
+    const double truePeak = processor.meterTruePeakMaxDb.load();
+
+    setCellText (inCell, loudnessText (momentary, false, true));
+    setCellText (outLeftCell, loudnessText (shortTerm, false, true));
+    setCellText (outRightCell, loudnessText (integrated, true, true));
+    setCellText (grCell, loudnessText (range, true, false));
+    setCellText (corrCell, loudnessText (truePeak, false, true));
+
+    const auto peakColour = juce::Colour (truePeak > truePeakWarningDb ? 0xffffb648 : 0xff8fd8ff);
+    if (corrCell.valueColour != peakColour)
+    {
+        corrCell.valueColour = peakColour;
+        corrCell.repaint (corrCell.valueArea().getSmallestIntegerContainer());
+    }
+
+    // Loudness ladders span -40..0 LUFS like the level ladders, the range ladder 0..20 LU.
+    setLadder (inCell, (momentary + 40.0) / 40.0, 22, 26);
+    setLadder (outLeftCell, (shortTerm + 40.0) / 40.0, 22, 26);
+    setLadder (outRightCell, (integrated + 40.0) / 40.0, 22, 26);
+    setLadder (grCell, range / 20.0, cellSegments, -1);
+    setLadder (corrCell, (truePeak + 40.0) / 40.0, 22, 26);
+}
 
 bool MfdChannelPanel::parameterOn (const juce::String& paramId) const
 {
@@ -134,18 +214,23 @@ void MfdChannelPanel::tick()
     const double shownLeft = peak ? outputLeft : smoothedOutLeftDb;
     const double shownRight = peak ? outputRight : smoothedOutRightDb;
 
-    setCellText (inCell, mfd::fmt (shownIn, 1));
-    setCellText (outLeftCell, mfd::fmt (shownLeft, 1));
-    setCellText (outRightCell, mfd::fmt (shownRight, 1));
-    setCellText (grCell, mfd::fmt (totalGr, 1));
-    setCellText (corrCell, signedTwoDecimals (correlation));
+    if (meterMode == LufsMode)
+        showLoudness();
+    else
+    {
+        setCellText (inCell, mfd::fmt (shownIn, 1));
+        setCellText (outLeftCell, mfd::fmt (shownLeft, 1));
+        setCellText (outRightCell, mfd::fmt (shownRight, 1));
+        setCellText (grCell, mfd::fmt (totalGr, 1));
+        setCellText (corrCell, signedTwoDecimals (correlation));
 
-    // Level ladders span -40..0 dB, the gain-reduction ladder 0..24 dB.
-    setLadder (inCell, (shownIn + 40.0) / 40.0, 22, -1);
-    setLadder (outLeftCell, (shownLeft + 40.0) / 40.0, 22, 26);
-    setLadder (outRightCell, (shownRight + 40.0) / 40.0, 22, 26);
-    setLadder (grCell, std::abs (totalGr) / 24.0, 10, 20);
-    setLadder (corrCell, (correlation + 1.0) * 0.5, 25, -1);
+        // Level ladders span -40..0 dB, the gain-reduction ladder 0..24 dB.
+        setLadder (inCell, (shownIn + 40.0) / 40.0, 22, -1);
+        setLadder (outLeftCell, (shownLeft + 40.0) / 40.0, 22, 26);
+        setLadder (outRightCell, (shownRight + 40.0) / 40.0, 22, 26);
+        setLadder (grCell, std::abs (totalGr) / 24.0, 10, 20);
+        setLadder (corrCell, (correlation + 1.0) * 0.5, 25, -1);
+    }
 
     // The stage loads rest at 40 % and 20 % so the bars read as armed even without limiting.
     const double l = std::abs (limiterGain);

@@ -5,6 +5,8 @@
 #include "controls/Mfd.h"
 #include "panel/MfdChannelPanel.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::String doubleRule = juce::String::repeatedString ("=", 60);
@@ -26,6 +28,27 @@ const Section sections[] = {
 juce::String signedValue (double value, int decimals)
 {
     return (value > 0.0 ? "+" : "") + mfd::plainFixed (value, decimals);
+}
+
+const char* const notMeasured = "not measured (no gated audio yet)";
+
+juce::String loudnessValue (double value, const char* unit, const char* none, bool withSign = true)
+{
+    if (!std::isfinite (value))
+        return none;
+    return (withSign ? signedValue (value, 1) : mfd::plainFixed (value, 1)) + unit;
+}
+
+// h:mm:ss.s, the way a transport shows a position.
+juce::String durationText (double seconds)
+{
+    const double s = std::isfinite (seconds) ? juce::jmax (0.0, seconds) : 0.0;
+    const auto tenths = (juce::int64)std::floor (s * 10.0 + 0.5);
+    const auto hours = tenths / 36000;
+    const auto minutes = (tenths / 600) % 60;
+    const auto wholeSeconds = (tenths / 10) % 60;
+    return juce::String (hours) + ":" + juce::String (minutes).paddedLeft ('0', 2) + ":" +
+           juce::String (wholeSeconds).paddedLeft ('0', 2) + "." + juce::String (tenths % 10);
 }
 
 void appendSection (juce::String& text, const juce::String& title, const juce::StringArray& lines)
@@ -56,6 +79,14 @@ SessionReportInputs collectSessionReportInputs (OrvaneProcessor& processor)
     in.compGainDb = processor.meterCompGainDb.load();
     in.limiterGainDb = processor.meterLimiterGainDb.load();
     in.correlation = processor.meterCorrelation.load();
+
+    in.momentaryLufs = processor.meterMomentaryLufs.load();
+    in.shortTermLufs = processor.meterShortTermLufs.load();
+    in.integratedLufs = processor.meterIntegratedLufs.load();
+    in.loudnessRangeLu = processor.meterLoudnessRangeLu.load();
+    in.truePeakMaxDb = processor.meterTruePeakMaxDb.load();
+    in.loudnessSeconds = processor.meterLoudnessSeconds.load();
+    in.loudnessSkippedBlocks = processor.meterLoudnessSkippedBlocks.load();
 
     for (auto* p : processor.getParameters())
     {
@@ -98,6 +129,19 @@ juce::String buildSessionReportText (const SessionReportInputs& in)
          << "Limiter GR:           " << signedValue (in.limiterGainDb, 1) << " dB\n"
          << "Stereo Correlation:   " << signedValue (in.correlation, 2) << "\n"
          << "\n";
+
+    text << singleRule << "\n"
+         << " LOUDNESS (EBU R128, output)\n"
+         << singleRule << "\n"
+         << "Momentary:            " << loudnessValue (in.momentaryLufs, " LUFS", "-inf LUFS") << "\n"
+         << "Short-term:           " << loudnessValue (in.shortTermLufs, " LUFS", "-inf LUFS") << "\n"
+         << "Integrated:           " << loudnessValue (in.integratedLufs, " LUFS", notMeasured) << "\n"
+         << "Loudness Range:       " << loudnessValue (in.loudnessRangeLu, " LU", notMeasured, false) << "\n"
+         << "True Peak Max:        " << loudnessValue (in.truePeakMaxDb, " dBTP", "-inf dBTP") << "\n"
+         << "Measured for:         " << durationText (in.loudnessSeconds) << "\n";
+    if (in.loudnessSkippedBlocks > 0)
+        text << "Skipped blocks:       " << juce::String (in.loudnessSkippedBlocks) << " (non-finite audio)\n";
+    text << "\n";
 
     std::vector<bool> assigned (in.parameters.size(), false);
     auto lineFor = [] (const SessionReportInputs::Parameter& p)

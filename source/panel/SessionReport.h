@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <limits>
 #include <vector>
 
 class OrvaneProcessor;
@@ -28,6 +29,15 @@ struct SessionReportInputs
     double compGainDb = 0.0;
     double limiterGainDb = 0.0;
     double correlation = 1.0;
+
+    // Loudness of the output since the meter's last restart; -infinity where there is no reading.
+    double momentaryLufs = -std::numeric_limits<double>::infinity();
+    double shortTermLufs = -std::numeric_limits<double>::infinity();
+    double integratedLufs = -std::numeric_limits<double>::infinity();
+    double loudnessRangeLu = -std::numeric_limits<double>::infinity();
+    double truePeakMaxDb = -std::numeric_limits<double>::infinity();
+    double loudnessSeconds = 0.0;
+    juce::int64 loudnessSkippedBlocks = 0;
 
     std::vector<Parameter> parameters; // in the host's order
 };

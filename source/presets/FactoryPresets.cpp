@@ -10,7 +10,7 @@ const std::vector<FactoryPreset>& factoryPresets()
 {
     static const std::vector<FactoryPreset> presets {
         { "Gentle Glue",
-          "A dB or two of slow, soft-knee compression that holds a mix together; peaks left alone.",
+          "A dB or two of slow compression that holds a mix together; peaks left alone.",
           {
               { "zav-rider-range", 1.0f },
               { "zav-comp-threshold-db", -20.0f },
@@ -25,7 +25,7 @@ const std::vector<FactoryPreset>& factoryPresets()
               { "zav-lim-ceiling-db", -1.0f },
           } },
         { "Loud Modern Master",
-          "Dense and loud for club and radio: firm compression, tight low end, the limiter driven hard.",
+          "Dense and loud for club and radio: firm compression and the limiter driven hard.",
           {
               { "zav-eq-enabled", 1.0f },
               { "zav-eq-hpf-hz", 25.0f },
@@ -56,7 +56,8 @@ const std::vector<FactoryPreset>& factoryPresets()
               { "zav-lim-ceiling-db", -1.0f },
           } },
         { "Acoustic and Classical",
-          "Keeps the dynamics: barely any compression, a slow rider and a transparent safety limiter.",
+          "Keeps the dynamics (a 12 dB swing stays above 10.5 dB): barely any compression, a rider held to "
+          "0.5 dB and a transparent safety limiter.",
           {
               { "zav-rider-speed", 0.2f },
               { "zav-rider-range", 0.5f },
@@ -73,7 +74,7 @@ const std::vector<FactoryPreset>& factoryPresets()
               { "zav-lim-lookahead-ms", 5.0f },
           } },
         { "Bass-Heavy Mix",
-          "Controls a big low end without pumping: sub cleaned up, compressor and limiter deaf to the bass.",
+          "For a big low end: sub-bass filtered, and a compressor that hears the bass less than the rest.",
           {
               { "zav-eq-enabled", 1.0f },
               { "zav-eq-hpf-hz", 28.0f },
@@ -89,7 +90,8 @@ const std::vector<FactoryPreset>& factoryPresets()
               { "zav-lim-detector-low-sens", 0.3f },
           } },
         { "Wide Mix, Mono-Safe",
-          "For wide stereo mixes: mid/side detection, Phase Guard against mono cancellation, a linked limiter.",
+          "For wide stereo mixes: Phase Guard tames anti-phase energy that would cancel in mono; a linked "
+          "limiter keeps the image.",
           {
               { "zav-eq-enabled", 1.0f },
               { "zav-eq-hpf-hz", 30.0f },
@@ -101,24 +103,43 @@ const std::vector<FactoryPreset>& factoryPresets()
               { "zav-lim-link-adaptive", 0.0f },
           } },
         { "True-Peak Limiting Only",
-          "Transparent true-peak safety at -1 dBTP: no compression, colour or make-up; only peaks are touched.",
+          "Transparent true-peak safety at -1 dBTP: every limiter stage acts only at the ceiling; no "
+          "compression, colour or make-up. The level rider cannot be switched off and still moves the level "
+          "by up to 0.5 dB.",
           {
-              { "zav-rider-adaptive", 0.0f },
+              // The rider cannot be switched off: at its least it weighs a tenth of the level error
+              // and moves at most 0.5 dB, slowly.
+              { "zav-rider-target-db", -14.0f },
               { "zav-rider-speed", 0.0f },
               { "zav-rider-weight-db", -1.0f },
               { "zav-rider-range", 0.5f },
+              { "zav-rider-attack-ms", 300.0f },
+              { "zav-rider-release-delay-ms", 500.0f },
+              { "zav-rider-release-fast-ms", 500.0f },
+              { "zav-rider-average-ms", 1500.0f },
+              { "zav-rider-release-slow-ms", 3000.0f },
+              { "zav-det-sc-hpf-hz", 20.0f },
               { "zav-comp-architecture", 0.0f },
               { "zav-comp-ratio", 1.0f },
               { "zav-comp-auto-makeup", 0.0f },
               { "zav-dyn-auto-makeup", 0.0f },
               { "zav-phaseguard-enabled", 0.0f },
+              // Every stage at the ceiling; the lookahead stage sees a peak coming in time to meet
+              // it, and holds it across a low note's half cycle so a steady tone gets a steady gain.
               { "zav-lim-ceiling-db", -1.0f },
-              { "zav-lim-auto-makeup-enabled", 0.0f },
-              { "zav-lim-release-ms", 200.0f },
+              { "zav-lim-stage1-offset-db", 0.0f },
+              { "zav-lim-stage2-offset-db", 0.0f },
+              { "zav-lim-knee-db", 0.0f },
+              { "zav-lim-stage1-attack-ms", 3.0f },
               { "zav-lim-lookahead-ms", 5.0f },
+              { "zav-lim-detector-hold-ms", 10.0f },
+              { "zav-lim-release-ms", 200.0f },
+              { "zav-lim-freq-weighted", 0.0f },
+              { "zav-lim-link-adaptive", 0.0f },
+              { "zav-lim-auto-makeup-enabled", 0.0f },
           } },
         { "Vintage Tube Colour",
-          "Warm and thick: preamp drive, tube and iron harmonics and a slow, breathing compressor.",
+          "Tube colour: preamp drive, tube and iron harmonics and a slow, breathing compressor.",
           {
               { "zav-preamp-enabled", 1.0f },
               { "zav-preamp-drive-db", 6.0f },

@@ -104,9 +104,10 @@ TEST_F (PanelLayout, PageContentPlacement)
     expectBounds (panel->stage2Bar, { 504, 146 + tileRow + 55, 304, 26 }, "stage2Bar");
 
     panel->setPage (MfdChannelPanel::Meter);
-    const float button = (616.0f - 18.0f) / 4.0f;
+    const float button = (616.0f - 24.0f) / 5.0f;
     expectBounds (panel->peakButton, { 192, 106, button, 22 }, "peakButton");
-    expectBounds (panel->reportButton, { 192 + 3 * (button + 6), 106, button, 22 }, "reportButton");
+    expectBounds (panel->lufsButton, { 192 + 3 * (button + 6), 106, button, 22 }, "lufsButton");
+    expectBounds (panel->reportButton, { 192 + 4 * (button + 6), 106, button, 22 }, "reportButton");
     EXPECT_EQ (panel->meterArea, RectF (192, 136, 616, 668));
     expectBounds (panel->inCell, { 194, 138, 612.0f / 5.0f, 664 }, "inCell");
     expectBounds (panel->corrCell, { 194 + 4 * 612.0f / 5.0f, 138, 612.0f / 5.0f, 664 }, "corrCell");
@@ -126,7 +127,7 @@ TEST_F (PanelLayout, EachPageShowsOnlyItsOwnDisplays)
                                                       &p.inputTile,    &p.ceilingTile, &p.totalGrBar,  &p.stage1Bar,
                                                       &p.stage2Bar,    &p.inCell,      &p.outLeftCell, &p.outRightCell,
                                                       &p.grCell,       &p.corrCell,    &p.peakButton,  &p.rmsButton,
-                                                      &p.vuButton,     &p.reportButton };
+                                                      &p.vuButton,     &p.lufsButton,  &p.reportButton };
     const Row rows[] = {
         { 0, 0, { &p.rideTile, &p.outTile, &p.peakGrTile } },
         { 1, 0, { &p.preampRouting } },
@@ -138,7 +139,7 @@ TEST_F (PanelLayout, EachPageShowsOnlyItsOwnDisplays)
         { 5,
           0,
           { &p.inCell, &p.outLeftCell, &p.outRightCell, &p.grCell, &p.corrCell, &p.peakButton, &p.rmsButton,
-            &p.vuButton, &p.reportButton } },
+            &p.vuButton, &p.lufsButton, &p.reportButton } },
     };
     for (const auto& r : rows)
     {

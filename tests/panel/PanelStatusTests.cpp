@@ -228,6 +228,98 @@ TEST_F (PanelStatus, MeterModesSmoothFromAReseededStart)
     EXPECT_EQ (panel->inCell.valueText, minus + "20.0");
 }
 
+TEST_F (PanelStatus, LufsModeShowsTheOutputLoudnessAndItsKeyRestartsTheMeasurement)
+{
+    panel->setPage (MfdChannelPanel::Meter);
+    processor.meterMomentaryLufs = -14.04f;
+    processor.meterShortTermLufs = -9.5f;
+    processor.meterIntegratedLufs = -std::numeric_limits<float>::infinity();
+    processor.meterLoudnessRangeLu = -std::numeric_limits<float>::infinity();
+    processor.meterTruePeakMaxDb = -0.46f;
+    clickCentre (panel->lufsButton);
+    ASSERT_EQ (panel->meterMode, MfdChannelPanel::LufsMode);
+    EXPECT_TRUE (panel->lufsButton.active);
+    EXPECT_FALSE (panel->peakButton.active);
+    panel->tick();
+
+    const auto blank = minus + minus + "." + minus;
+    struct Row
+    {
+        const MeterCell* cell;
+        const char* label;
+        juce::String text;
+        int lit;
+    };
+    const Row rows[] = {
+        { &panel->inCell, "Momentary", minus + "14.0", 18 }, // (40 - 14.04) / 40 x 28
+        { &panel->outLeftCell, "Short-term", minus + "9.5", 21 },
+        { &panel->outRightCell, "Integrated", blank, 0 }, // nothing gated yet
+        { &panel->grCell, "LRA", blank, 0 },
+        { &panel->corrCell, "TP Max", minus + "0.5", 28 },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.label);
+        EXPECT_EQ (r.cell->label, r.label);
+        EXPECT_EQ (r.cell->valueText, r.text);
+        EXPECT_EQ (r.cell->ladder.litCount, r.lit);
+        EXPECT_FALSE (r.cell->ladder.reversed);
+    }
+    EXPECT_EQ (panel->corrCell.valueColour.getARGB(), 0xffffb648u) << "over -1 dBTP warns";
+
+    // Silence reads -inf, a measured range reads without a sign.
+    processor.meterMomentaryLufs = -std::numeric_limits<float>::infinity();
+    processor.meterLoudnessRangeLu = 7.25f;
+    processor.meterTruePeakMaxDb = -3.0f;
+    panel->tick();
+    EXPECT_EQ (panel->inCell.valueText, minus + "inf");
+    EXPECT_EQ (panel->grCell.valueText, "7.2");
+    EXPECT_EQ (panel->grCell.ladder.litCount, 10);
+    EXPECT_EQ (panel->corrCell.valueColour.getARGB(), 0xff8fd8ffu);
+
+    // Back to levels: the level captions and the reversed gain-reduction ladder return.
+    clickCentre (panel->peakButton);
+    setMeters (-30, -30, 1);
+    panel->tick();
+    EXPECT_EQ (panel->inCell.label, "In");
+    EXPECT_EQ (panel->grCell.label, "GR");
+    EXPECT_TRUE (panel->grCell.ladder.reversed);
+    EXPECT_FALSE (panel->inCell.ladder.customColours);
+    EXPECT_EQ (panel->corrCell.valueColour.getARGB(), 0xff8fd8ffu);
+    EXPECT_EQ (panel->inCell.valueText, minus + "30.0");
+}
+
+TEST_F (PanelStatus, ClickOnTheLitLufsKeyRestartsIntegratedRangeAndPeak)
+{
+    processor.setPlayConfigDetails (2, 2, 48000.0, 480);
+    processor.prepareToPlay (48000.0, 480);
+    setParam (processor, "zav-bypass", 1.0f);
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+    auto play = [&] (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < 480; ++i)
+                buffer.setSample (0, i, 0.1f * (float)std::sin (0.13 * (b * 480 + i)));
+            buffer.copyFrom (1, 0, buffer, 0, 0, 480);
+            processor.processBlock (buffer, midi);
+        }
+    };
+    panel->setPage (MfdChannelPanel::Meter);
+    play (100);                      // one second
+    clickCentre (panel->lufsButton); // selects the mode
+    play (1);
+    EXPECT_NEAR (processor.meterLoudnessSeconds.load(), 1.01, 1e-3);
+    EXPECT_TRUE (std::isfinite (processor.meterIntegratedLufs.load()));
+
+    clickCentre (panel->lufsButton); // lit: restarts
+    play (1);
+    EXPECT_NEAR (processor.meterLoudnessSeconds.load(), 0.01, 1e-3);
+    EXPECT_FALSE (std::isfinite (processor.meterIntegratedLufs.load()));
+    EXPECT_EQ (panel->meterMode, MfdChannelPanel::LufsMode);
+}
+
 TEST_F (PanelStatus, ScopeAndDetectorFeeds)
 {
     setMeters (-12, -3, 1, -4.0f);

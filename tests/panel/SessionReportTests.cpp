@@ -21,6 +21,12 @@ SessionReportInputs fixedInputs (OrvaneProcessor& processor)
     processor.meterCompGainDb = -3.5f;
     processor.meterLimiterGainDb = -90.0f;
     processor.meterCorrelation = 0.876f;
+    processor.meterMomentaryLufs = -13.26f;
+    processor.meterShortTermLufs = -14.04f;
+    processor.meterIntegratedLufs = -14.35f;
+    processor.meterLoudnessRangeLu = 6.25f;
+    processor.meterTruePeakMaxDb = -1.12f;
+    processor.meterLoudnessSeconds = 3725.46f;
 
     auto in = collectSessionReportInputs (processor);
     in.generated = "13 Dec 2026 9:41:07am";
@@ -75,6 +81,12 @@ TEST (SessionReport, StructureSignsAndSections)
     EXPECT_TRUE (lines.contains ("Rider Gain:           +2.2 dB") || lines.contains ("Rider Gain:           +2.3 dB"));
     EXPECT_TRUE (lines.contains ("Limiter GR:           -90.0 dB"));
     EXPECT_TRUE (lines.contains ("Stereo Correlation:   +0.88"));
+    EXPECT_TRUE (lines.contains ("Integrated:           -14.3 LUFS") ||
+                 lines.contains ("Integrated:           -14.4 LUFS"));
+    EXPECT_TRUE (lines.contains ("Loudness Range:       6.2 LU") || lines.contains ("Loudness Range:       6.3 LU"));
+    EXPECT_TRUE (lines.contains ("True Peak Max:        -1.1 dBTP"));
+    EXPECT_TRUE (lines.contains ("Measured for:         1:02:05.5"));
+    EXPECT_FALSE (text.contains ("Skipped blocks")) << "shown only when something was skipped";
     EXPECT_FALSE (text.contains ("OTHER"));
     EXPECT_TRUE (text.endsWith ("\n\n"));
     EXPECT_FALSE (text.containsChar ('\r'));
@@ -90,7 +102,8 @@ TEST (SessionReport, StructureSignsAndSections)
             i += 2;
             continue;
         }
-        if (section.isNotEmpty() && section != "METERS (at time of export)" && lines[i].contains (": "))
+        if (section.isNotEmpty() && section != "METERS (at time of export)" && !section.startsWith ("LOUDNESS") &&
+            lines[i].contains (": "))
         {
             const auto name = lines[i].upToFirstOccurrenceOf (": ", false, false);
             EXPECT_EQ (sectionOfName.count (name), 0u) << name;
@@ -117,6 +130,19 @@ TEST (SessionReport, StructureSignsAndSections)
     }
     EXPECT_TRUE (lines.contains ("Bypass: On"));
     EXPECT_TRUE (lines.contains ("Comp Architecture: Radi-Dizodi III"));
+}
+
+TEST (SessionReport, LoudnessWithoutReadingsSaysSoInsteadOfANumber)
+{
+    SessionReportInputs in; // every loudness reading absent, as after a restart in silence
+    in.loudnessSkippedBlocks = 3;
+    const auto lines = linesOf (buildSessionReportText (in));
+    for (const char* expected :
+         { "Momentary:            -inf LUFS", "Short-term:           -inf LUFS",
+           "Integrated:           not measured (no gated audio yet)",
+           "Loudness Range:       not measured (no gated audio yet)", "True Peak Max:        -inf dBTP",
+           "Measured for:         0:00:00.0", "Skipped blocks:       3 (non-finite audio)" })
+        EXPECT_TRUE (lines.contains (expected)) << expected;
 }
 
 TEST (SessionReport, UnmatchedParametersGoToOtherAndEmptySectionsAreLeftOut)

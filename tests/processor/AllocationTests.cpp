@@ -28,6 +28,10 @@ TEST (RealTime, ProcessBlockAllocatesNothingAfterPrepare)
                 for (int i = 0; i < 512; ++i)
                     buffer.setSample (c, i, noise (rng));
 
+            // The loudness meter's restart (the console's key) clears its histograms in place.
+            if (block % 150 == 75)
+                h.processor.restartLoudness();
+
             orvane::test::ScopedAllocationCounter counter;
             if (block % 7 == 3)
                 h.processor.processBlockBypassed (buffer, midi);

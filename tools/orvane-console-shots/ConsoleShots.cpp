@@ -163,6 +163,13 @@ int main (int argc, char** argv)
                 name << "-" << (sub + 1);
             rig.shoot (folder, name);
 
+            if (page == MfdChannelPanel::Meter)
+            {
+                rig.panel.lufsButton.onClick();
+                rig.shoot (folder, name + "-lufs");
+                rig.panel.peakButton.onClick();
+            }
+
             if (page == MfdChannelPanel::Comp && sub == 0)
             {
                 rig.panel.showDetectorCurve = 1;
