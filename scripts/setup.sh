@@ -69,7 +69,10 @@ extra=()
 case "$config" in
     debug)   build="$root/build";          type=Debug ;;
     release) build="$root/build-release";  type=Release ;;
-    asan)    build="$root/build-asan";     type=Debug; extra=(-DORVANE_SANITIZE="address;undefined" -DORVANE_BENCHMARKS=OFF) ;;
+    # The sanitizer tree is also the clang tree: every target, benchmarks included, built by
+    # clang 14 as well as by the default g++ tree, at the cost of no extra tree.
+    asan)    build="$root/build-asan";     type=Debug
+             extra=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DORVANE_SANITIZE="address;undefined") ;;
     tsan)    build="$root/build-tsan";     type=Debug; extra=(-DORVANE_SANITIZE=thread -DORVANE_BENCHMARKS=OFF) ;;
     fuzz)    build="$root/build-fuzz";     type=Debug
              extra=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DORVANE_FUZZ=ON
@@ -80,6 +83,16 @@ esac
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
+# A tree configured with another compiler (the sanitizer tree was once g++) starts afresh.
+for arg in "${extra[@]}"; do
+    case "$arg" in
+    -DCMAKE_CXX_COMPILER=*)
+        if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*${arg#*=}\$" "$build/CMakeCache.txt"; then
+            echo "setup: $build was configured with another compiler; configuring it afresh"
+            rm -rf "$build"
+        fi ;;
+    esac
+done
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$type "${extra[@]}" >/dev/null
 fi

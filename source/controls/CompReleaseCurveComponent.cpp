@@ -40,18 +40,18 @@ CompReleaseCurveComponent::ReleaseModel CompReleaseCurveComponent::currentModel(
     ReleaseModel model;
 
     const auto architecture = (int) mfd::rawParameter (apvts, "zav-comp-architecture", 1.0);
-    const double motion = mfd::rawParameter (apvts, "zav-comp-motion", 0.62);
+    const double motion = mfd::rawParameter (apvts, "zav-comp-motion", 0.62f);
     model.applies = architecture != 0 && motion > motionOffThreshold;
 
     // The later circuits scale the program-dependent character up (II) or down (III).
     const double scale = architecture == 2 ? 1.16 : (architecture == 3 ? 0.76 : 1.0);
     model.motionE = juce::jlimit (0.0, 1.0, scale * motion);
-    const double tubeE = juce::jlimit (0.0, 1.0, scale * mfd::rawParameter (apvts, "zav-comp-tube-dna", 0.34));
+    const double tubeE = juce::jlimit (0.0, 1.0, scale * mfd::rawParameter (apvts, "zav-comp-tube-dna", 0.34f));
 
     const double fast = mfd::rawParameter (apvts, "zav-comp-release-fast-ms", 10.0);
     const double slow = mfd::rawParameter (apvts, "zav-comp-release-slow-ms", 250.0);
     model.averageMs = mfd::rawParameter (apvts, "zav-comp-average-ms", 50.0);
-    model.delayMs = mfd::rawParameter (apvts, "zav-comp-release-delay-ms", 0.4);
+    model.delayMs = mfd::rawParameter (apvts, "zav-comp-release-delay-ms", 0.4f);
 
     const double programMemory = finiteOr (processor.meterCompProgramMemory.load(), 0.0);
     model.grMemory = finiteOr (processor.meterCompGrMemory.load(), 0.0);

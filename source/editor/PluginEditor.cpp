@@ -121,7 +121,7 @@ void OpenGLRendererProbe::handleAsyncUpdate()
 //==============================================================================
 OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p),
+      orvaneProcessor (p),
       channelPanel (p),
       tooltipWindow (this, tooltipDelayMs)
 {
@@ -152,7 +152,7 @@ OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
     applyFirstOpenRule();
 
     // Repair an out-of-range stored scale at once, so the project saves what is shown.
-    applyScale (processor.getUiScalePercent());
+    applyScale (orvaneProcessor.getUiScalePercent());
 
     tooltipWindow.toFront (false);
 
@@ -178,7 +178,7 @@ OrvaneEditor::~OrvaneEditor()
 
 void OrvaneEditor::applyFirstOpenRule()
 {
-    const auto lastSeen = processor.getLastSeenVersion();
+    const auto lastSeen = orvaneProcessor.getLastSeenVersion();
     const juce::String current (OrvaneProcessor::versionString);
     if (lastSeen == current)
         return;
@@ -186,7 +186,7 @@ void OrvaneEditor::applyFirstOpenRule()
     // Recorded when the card is shown, not when it is closed: a host that closes the window
     // without the card being dismissed must not show it again.
     showOverlay (lastSeen.isEmpty() ? static_cast<juce::Component&> (welcomeModal) : whatsNewModal);
-    processor.setLastSeenVersion (current);
+    orvaneProcessor.setLastSeenVersion (current);
 }
 
 void OrvaneEditor::showOverlay (juce::Component& overlay)
@@ -203,7 +203,7 @@ int OrvaneEditor::sideForScale (int percent)
 void OrvaneEditor::applyScale (int percent)
 {
     scalePercent = clampScale (percent);
-    processor.setUiScalePercent (scalePercent);
+    orvaneProcessor.setUiScalePercent (scalePercent);
     scaleStepper.percent = clampScale (scalePercent);
     scaleStepper.repaint();
     const auto side = sideForScale (scalePercent);

@@ -86,7 +86,7 @@ public:
     static int sideForScale (int percent);
 
     int scalePercent = 100;
-    OrvaneProcessor& processor;
+    OrvaneProcessor& orvaneProcessor; // "processor" is the base class's plain AudioProcessor&
     MfdChannelPanel channelPanel;
     ShortcutsModal shortcutsModal;
     HelpModal helpModal;

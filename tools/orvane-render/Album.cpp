@@ -323,7 +323,7 @@ LevelSummary Mastering::analyseInputs()
             juce::int64 sum = 0;
             for (auto& d : done)
                 sum += d.load();
-            line.draw ("  analysing the input: " + juce::String (juce::roundToInt (100.0 * sum / std::max<juce::int64> (1, totalFrames)))
+            line.draw ("  analysing the input: " + juce::String (juce::roundToInt (100.0 * (double) sum / (double) std::max<juce::int64> (1, totalFrames)))
                        + " %");
         });
     line.clear();
@@ -389,7 +389,7 @@ PassResult Mastering::renderPass (std::optional<double> drive, const juce::Strin
                 ++complete;
             else if (j->session != nullptr)
                 active.add (j->plan->input.getFileName() + " "
-                            + juce::String (juce::roundToInt (100.0 * d / std::max<juce::int64> (1, j->plan->frames))) + " %");
+                            + juce::String (juce::roundToInt (100.0 * (double) d / (double) std::max<juce::int64> (1, j->plan->frames))) + " %");
         }
         const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
         constexpr int barWidth = 20;
