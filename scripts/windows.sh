@@ -148,24 +148,31 @@ if [ ! -f "$build/build.ninja" ]; then
         -DORVANE_WINDOWS_DEPS="$deps" -DORVANE_HOST_PRESETS="$host_presets" -DJUCE_DIR="$juce_dir" \
         -DORVANE_BENCHMARKS=OFF -DGTest_DIR="$deps/lib/cmake/GTest" >/dev/null
 fi
-targets=(Orvane_VST3 Orvane_VST3_Presets orvane-render)
-[ "$mode" = test ] && targets+=(orvane_chain_tests orvane_processor_tests)
+targets=(Orvane_VST3 Orvane_VST3_Presets)
+[ "$mode" = test ] && targets+=(orvane_chain_tests orvane_processor_tests orvane_windows_tests)
 log "building ${targets[*]}"
 nice -n 5 cmake --build "$build" --target "${targets[@]}"
-
 vst3="$build/Orvane_artefacts/Release/VST3/Orvane.vst3"
-log "built $vst3 ($(du -b "$vst3/Contents/x86_64-win/Orvane.vst3" | cut -f1) bytes) and $build/orvane-render.exe"
+log "built $vst3 ($(du -b "$vst3/Contents/x86_64-win/Orvane.vst3" | cut -f1) bytes)"
+log "it imports: $(x86_64-w64-mingw32-objdump -p "$vst3/Contents/x86_64-win/Orvane.vst3" | sed -n 's/.*DLL Name: //p' | tr '\n' ' ')"
+# The render tool needs the tools' portable terminal, signal and file helpers.
+if nice -n 5 cmake --build "$build" --target orvane-render >"$build/orvane-render-build.log" 2>&1; then
+    log "built $build/orvane-render.exe ($(du -b "$build/orvane-render.exe" | cut -f1) bytes)"
+else
+    log "orvane-render.exe does not build for Windows yet (see $build/orvane-render-build.log)"
+    render_missing=1
+fi
 if [ "$mode" = build ]; then exit 0; fi
 
 # --- Tests under Wine -----------------------------------------------------------------------------
-# The Linux build to compare with (ORVANE_LINUX_BUILD=build-release compares with the release tree).
-linux_build="$root/${ORVANE_LINUX_BUILD:-build}"
+# The Linux build to compare with: build/ (built here), or another tree holding Orvane_VST3 and
+# orvane-render: ORVANE_LINUX_BUILD=build-release (or an absolute path).
+linux_build=${ORVANE_LINUX_BUILD:-build}
+[[ "$linux_build" = /* ]] || linux_build="$root/$linux_build"
 if [ -z "${ORVANE_LINUX_BUILD:-}" ]; then
     log "building the Linux reference (scripts/setup.sh debug)"
     nice -n 5 "$root/scripts/setup.sh" debug Orvane_VST3 orvane-render >/dev/null
 fi
-linux_config=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$linux_build/CMakeCache.txt")
-linux_vst3="$linux_build/Orvane_artefacts/$linux_config/VST3/Orvane.vst3"
 
 # A throw-away prefix: nothing of the user's Wine set-up is read or changed.
 WINEPREFIX=$(mktemp -d /tmp/orvane-wine.XXXXXX)
@@ -218,47 +225,64 @@ print("%.3g" % max((abs(x - y) for x, y in zip(a, b)), default=0.0))
 PY
 }
 
-# 1. The suites: chain, processor (golden digests included), and the editor in a window on Xvfb.
+# The Linux side: the demo mix, a state and the Linux tool's render of it from that state.
+ref="$work/linux-render"
+mkdir -p "$ref"
+tool_linux --demo "$work" --quiet >/dev/null
+cp "$work/orvane-demo-input.wav" "$ref/input.wav"
+tool_linux "$ref/input.wav" "$work/scratch.wav" --preset "Vintage Tube Colour" --set zav-lim-input-db=6 \
+    --quiet --save-state "$ref/linux.vstpreset" >/dev/null
+tool_linux "$ref/input.wav" "$ref/linux.wav" --state "$ref/linux.vstpreset" --bits 32f --quiet >/dev/null
+
+# 1. The suites: chain, processor (golden digests included) and windows (the Windows VST3 hosted:
+#    its parameters and latency, the Linux render's bits from the Linux state, the editor in a
+#    window on Xvfb).
 shot="$root/docs/screenshots/orvane-windows-wine.png"
 log "running the chain, processor and windows suites under Wine"
-ctest_log="$work/ctest.log"
 set +e
-ORVANE_SCREENSHOT="$shot" ctest --test-dir "$build" -R '^(chain|processor|windows)$' --output-on-failure >"$ctest_log" 2>&1
+ORVANE_SCREENSHOT="$shot" ORVANE_LINUX_RENDER="$ref" \
+    ctest --test-dir "$build" -R '^(chain|processor|windows)$' --output-on-failure >"$work/ctest.log" 2>&1
 suites=$?
 set -e
-grep -E '^\s*[0-9]+/[0-9]+ Test|tests passed' "$ctest_log" | sed 's/^/    /'
-# Test counts, from GoogleTest's own summary of each suite.
-grep -E '^[0-9]+/[0-9]+ Test: |\[  PASSED  \] [0-9]+ test' "$build/Testing/Temporary/LastTest.log" \
-    | sed -E 's/^[0-9]+\/[0-9]+ Test: /    suite /; s/^/    /' || true
-check "suites under Wine (log: ctest --test-dir build-windows)" $suites
-[ $suites -eq 0 ] || tail -40 "$ctest_log"
+# Test counts and the render comparison, from GoogleTest's own output.
+grep -E '^[0-9]+/[0-9]+ Testing: |\[  PASSED  \] [0-9]+ test|\[  FAILED  \] [0-9]+ test|render against Linux' \
+    "$build/Testing/Temporary/LastTest.log" | sed 's/^/    /' || true
+check "chain, processor and windows suites under Wine" $suites
+[ $suites -eq 0 ] || tail -60 "$work/ctest.log"
 
-# 2. The same input through both builds of the plug-in, each loaded by its own render tool.
-tool_linux --demo "$work" --quiet >/dev/null
-input="$work/orvane-demo-input.wav"
-settings=(--preset "Vintage Tube Colour" --set zav-lim-input-db=6 --bits 32f --block 480)
-tool_linux "$input" "$work/linux.wav" "${settings[@]}" --quiet --save-state "$work/linux.vstpreset" >/dev/null
-tool_win "$(win "$input")" "$(win "$work/windows.wav")" "${settings[@]}" --quiet --json \
-    --plugin "$(win "$vst3")" --save-state "$(win "$work/windows.vstpreset")" >"$work/windows.json"
-diff=$(wav_diff "$work/linux.wav" "$work/windows.wav")
-log "render, Linux against Windows: max difference $diff"
-check "render bit-identical to Linux's" "$([ "$diff" = 0 ] && echo 0 || echo 1)"
+# 2. The state the Windows build saved, rendered by the Linux build: the same bits again.
+if [ -f "$ref/windows.vstpreset" ]; then
+    tool_linux "$ref/input.wav" "$work/linux-from-windows-state.wav" --state "$ref/windows.vstpreset" --bits 32f --quiet >/dev/null
+    d=$(wav_diff "$ref/linux.wav" "$work/linux-from-windows-state.wav")
+    log "Windows state rendered on Linux: max difference $d"
+    check "state saved on Windows renders on Linux the same" "$([ "$d" = 0 ] && echo 0 || echo 1)"
+else
+    check "state saved on Windows (none was written)" 1
+fi
 
-# 3. Parameters and latency as a host sees them through the Windows VST3.
-params_win=$(tool_win --list-params --plugin "$(win "$vst3")" | grep -c '^ *zav-' || true)
-params_linux=$(tool_linux --list-params --plugin "$linux_vst3" | grep -c '^ *zav-' || true)
-latency=$(sed -n 's/.*"latencySamples": *\([0-9]*\).*/\1/p' "$work/windows.json")
-log "Windows VST3: $params_win parameters (Linux $params_linux), latency $latency samples at 48 kHz"
-check "83 parameters and 4190 samples latency" "$([ "$params_win" = 83 ] && [ "$params_linux" = 83 ] && [ "$latency" = 4190 ] && echo 0 || echo 1)"
+# 3. The render tool itself under Wine: the same file, settings and state through each build.
+if [ -z "${render_missing:-}" ]; then
+    settings=(--preset "Vintage Tube Colour" --set zav-lim-input-db=6 --bits 32f --block 480)
+    tool_linux "$ref/input.wav" "$work/linux.wav" "${settings[@]}" --quiet >/dev/null
+    tool_win "$(win "$ref/input.wav")" "$(win "$work/windows.wav")" "${settings[@]}" --quiet --json \
+        --plugin "$(win "$vst3")" --save-state "$(win "$work/windows.vstpreset")" >"$work/windows.json"
+    d=$(wav_diff "$work/linux.wav" "$work/windows.wav")
+    log "orvane-render, Linux against Windows: max difference $d"
+    check "orvane-render.exe renders bit-identically to Linux" "$([ "$d" = 0 ] && echo 0 || echo 1)"
 
-# 4. A state saved by one build loads in the other and renders the same.
-tool_win "$(win "$input")" "$(win "$work/windows-from-linux-state.wav")" --state "$(win "$work/linux.vstpreset")" \
-    --bits 32f --block 480 --quiet --plugin "$(win "$vst3")" >/dev/null
-tool_linux "$input" "$work/linux-from-windows-state.wav" --state "$work/windows.vstpreset" --bits 32f --block 480 --quiet >/dev/null
-d1=$(wav_diff "$work/linux.wav" "$work/windows-from-linux-state.wav")
-d2=$(wav_diff "$work/linux.wav" "$work/linux-from-windows-state.wav")
-log "state Linux -> Windows: max difference $d1; Windows -> Linux: $d2"
-check "state round trip both ways" "$([ "$d1" = 0 ] && [ "$d2" = 0 ] && echo 0 || echo 1)"
+    params_win=$(tool_win --list-params --plugin "$(win "$vst3")" | grep -c '^ *zav-' || true)
+    latency=$(sed -n 's/.*"latencySamples": *\([0-9]*\).*/\1/p' "$work/windows.json")
+    log "orvane-render.exe: $params_win parameters, latency $latency samples at 48 kHz"
+    check "83 parameters and 4190 samples through orvane-render.exe" "$([ "$params_win" = 83 ] && [ "$latency" = 4190 ] && echo 0 || echo 1)"
+
+    tool_win "$(win "$ref/input.wav")" "$(win "$work/windows-from-linux-state.wav")" --state "$(win "$ref/linux.vstpreset")" \
+        --bits 32f --quiet --plugin "$(win "$vst3")" >/dev/null
+    d=$(wav_diff "$ref/linux.wav" "$work/windows-from-linux-state.wav")
+    log "Linux state rendered by orvane-render.exe: max difference $d"
+    check "orvane-render.exe renders the Linux state the same" "$([ "$d" = 0 ] && echo 0 || echo 1)"
+else
+    check "orvane-render.exe (not built)" 1
+fi
 
 [ -f "$shot" ] && log "editor screenshot: $shot"
 if [ $failures -gt 0 ]; then log "$failures check(s) failed"; exit 1; fi
