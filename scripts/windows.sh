@@ -110,7 +110,9 @@ build_dep() { # NAME: builds once; a stamp marks it done
                 patch -d "$src" -p1 -s < "$root/cmake/windows/libjpeg-boolean.patch"
             fi
             cross_cmake libjpeg "$src" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
-                -DWITH_SIMD=OFF -DCMAKE_INSTALL_LIBDIR="$deps/lib" ;;
+                -DWITH_SIMD=OFF -DCMAKE_INSTALL_LIBDIR="$deps/lib"
+            # The framework's loader asks for libjpeg's internal declarations (JPEG_INTERNALS).
+            cp "$src/jpegint.h" "$deps/include/" ;;
         flac)
             src=$(fetch_source flac)
             cross_cmake flac "$src" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
