@@ -36,7 +36,7 @@ juce::File fromEnvironment (const char* name)
     const char* value = std::getenv (name);
     if (value == nullptr || *value == 0)
         return {};
-    juce::String path (juce::CharPointer_UTF8 (value));
+    auto path = juce::String (juce::CharPointer_UTF8 (value));
     if (path.startsWithChar ('/'))
         path = "Z:" + path.replaceCharacter ('/', '\\');
     return juce::File (path);
