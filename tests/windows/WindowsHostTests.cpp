@@ -89,10 +89,19 @@ juce::Image grabScreen (juce::Rectangle<int> area)
     return image;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadBuiltBundle()
+// The framework's Windows host opens the module inside a bundle, not the bundle folder.
+juce::File builtModule()
 {
     const auto bundle = fromEnvironment ("ORVANE_VST3");
     if (! bundle.isDirectory())
+        return bundle;
+    return bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadBuiltBundle()
+{
+    const auto bundle = builtModule();
+    if (! bundle.existsAsFile())
     {
         ADD_FAILURE() << "set ORVANE_VST3 to the built bundle: " << bundle.getFullPathName();
         return {};
@@ -136,7 +145,7 @@ TEST (WindowsHost, RendersTheLinuxBuildsBitsFromItsState)
         GTEST_SKIP() << "ORVANE_LINUX_RENDER not set";
 
     juce::String error;
-    auto plugin = orvane::render::HostedPlugin::load (fromEnvironment ("ORVANE_VST3"), 48000.0, 512, error);
+    auto plugin = orvane::render::HostedPlugin::load (builtModule(), 48000.0, 512, error);
     ASSERT_NE (plugin, nullptr) << error;
     juce::MemoryBlock state;
     ASSERT_TRUE (folder.getChildFile ("linux.vstpreset").loadFileAsData (state));
@@ -191,8 +200,9 @@ TEST (WindowsEditor, OpensInAWindowAndDraws)
 
     ASSERT_TRUE (window->isShowing());
     const auto area = editor->getScreenBounds();
-    EXPECT_GE (area.getWidth(), 800);
-    EXPECT_GE (area.getHeight(), 500);
+    // The console is square; its smallest scale is 500 pixels a side.
+    EXPECT_GE (area.getWidth(), 500);
+    EXPECT_EQ (area.getWidth(), area.getHeight());
 
     const auto shot = grabScreen (area);
     // A window the system never painted grabs as one or two flat colours; the console's text,
