@@ -10,22 +10,35 @@ target_compile_definitions (Orvane PRIVATE ORVANE_LV2_URI="$<TARGET_PROPERTY:Orv
 
 # Factory presets, written from their one table (source/presets/FactoryPresets.cpp) by the
 # orvane-presets tool: VST3 preset files beside the VST3 bundle, and presets inside the LV2 bundle.
-if (NOT TARGET orvane-presets)
+# A cross build cannot run the tool it builds: it is given the host's (same table, same files).
+set (ORVANE_HOST_PRESETS "" CACHE FILEPATH "A native orvane-presets for cross builds to write the presets with")
+if (ORVANE_HOST_PRESETS)
+    set (orvane_presets_tool "${ORVANE_HOST_PRESETS}")
+    set (orvane_presets_dependency "${ORVANE_HOST_PRESETS}")
+elseif (CMAKE_CROSSCOMPILING)
+    message (STATUS "No ORVANE_HOST_PRESETS: a cross build writes no factory presets")
+    return()
+elseif (TARGET orvane-presets)
+    set (orvane_presets_tool orvane-presets)
+    set (orvane_presets_dependency orvane-presets)
+else()
     return()
 endif()
 
 # The vendor's site and address, for the project the LV2 bundle names as the plug-in's author.
-target_compile_definitions (orvane-presets PRIVATE
-    ORVANE_VENDOR_WEBSITE="https://zav-audio.example/"
-    ORVANE_VENDOR_EMAIL="support@zav-audio.example")
+if (TARGET orvane-presets)
+    target_compile_definitions (orvane-presets PRIVATE
+        ORVANE_VENDOR_WEBSITE="https://zav-audio.example/"
+        ORVANE_VENDOR_EMAIL="support@zav-audio.example")
+endif()
 
 # VST3 hosts scan <preset folder>/<vendor>/<plug-in>/; scripts/render.sh copies this folder there.
 if (TARGET Orvane_VST3)
     set (orvane_vst3_presets_dir "${CMAKE_BINARY_DIR}/Orvane_artefacts/$<CONFIG>/VST3 Presets/ZAV Audio Engineering/Orvane")
     add_custom_command (OUTPUT "${CMAKE_BINARY_DIR}/vst3-presets.stamp"
-        COMMAND orvane-presets --vst3 "${orvane_vst3_presets_dir}"
+        COMMAND ${orvane_presets_tool} --vst3 "${orvane_vst3_presets_dir}"
         COMMAND "${CMAKE_COMMAND}" -E touch "${CMAKE_BINARY_DIR}/vst3-presets.stamp"
-        DEPENDS orvane-presets
+        DEPENDS ${orvane_presets_dependency}
         COMMENT "Writing the VST3 factory presets"
         VERBATIM)
     add_custom_target (Orvane_VST3_Presets ALL DEPENDS "${CMAKE_BINARY_DIR}/vst3-presets.stamp")
@@ -34,8 +47,10 @@ endif()
 # The framework writes the LV2 bundle's Turtle after every link; the presets follow it, and the
 # framework's dsp.ttl and ui.ttl are brought in line with the LV2 schemas (the lv2-turtle test).
 if (TARGET Orvane_LV2)
-    add_dependencies (Orvane_LV2 orvane-presets)
+    if (TARGET ${orvane_presets_dependency})
+        add_dependencies (Orvane_LV2 ${orvane_presets_dependency})
+    endif()
     add_custom_command (TARGET Orvane_LV2 POST_BUILD
-        COMMAND orvane-presets --lv2 "$<TARGET_FILE_DIR:Orvane_LV2>"
+        COMMAND ${orvane_presets_tool} --lv2 "$<TARGET_FILE_DIR:Orvane_LV2>"
         VERBATIM)
 endif()
