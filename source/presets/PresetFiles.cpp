@@ -2,7 +2,9 @@
 
 #include "PluginProcessor.h"
 
-#include <JuceLV2Defines.h>
+#ifndef ORVANE_LV2_URI
+ #error "the build must define ORVANE_LV2_URI, the plug-in's LV2 URI"
+#endif
 
 namespace zav::orvane
 {
@@ -132,7 +134,7 @@ juce::MemoryBlock makeVstPresetFile (const juce::MemoryBlock& stateBlob, const j
 
 juce::String lv2PluginUri()
 {
-    return JucePlugin_LV2URI;
+    return ORVANE_LV2_URI;
 }
 
 juce::String lv2PresetUri (const FactoryPreset& preset)

@@ -4,6 +4,7 @@
 //   orvane-console-shots [output-folder]      (default: docs/console)
 
 #include "PluginProcessor.h"
+#include "common/Environment.h"
 #include "panel/MfdChannelPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -140,7 +141,7 @@ struct Rig
 int main (int argc, char** argv)
 {
     // Software painting needs no screen; without one the pictures do not depend on a display.
-    unsetenv ("DISPLAY");
+    orvane::tools::unsetEnvironmentVariable ("DISPLAY");
     juce::ScopedJuceInitialiser_GUI juce;
 
     const juce::File folder =

@@ -6,6 +6,8 @@
 //
 // Exits with 1 when a picture differs beyond the tolerance or cannot be read.
 
+#include "common/Environment.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
@@ -75,7 +77,7 @@ bool comparePair (const juce::File& before, const juce::File& after, int toleran
 
 int main (int argc, char** argv)
 {
-    unsetenv ("DISPLAY");
+    orvane::tools::unsetEnvironmentVariable ("DISPLAY");
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray args;

@@ -3,14 +3,14 @@
 #include "AudioFiles.h"
 #include "FileSafety.h"
 #include "MessageLoop.h"
+#include "common/Terminal.h"
 
 #include <juce_events/juce_events.h>
 
 #include <cmath>
+#include <cstdio>
 #include <iostream>
-#include <sys/ioctl.h>
 #include <thread>
-#include <unistd.h>
 
 namespace orvane::render
 {
@@ -55,9 +55,8 @@ class ProgressLine
 public:
     explicit ProgressLine (bool shouldShow) : show (shouldShow)
     {
-        winsize size {};
-        if (show && ioctl (STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 20)
-            width = size.ws_col - 1;
+        if (show)
+            width = tools::redrawnLineWidth (stderr, width);
     }
 
     ~ProgressLine() { clear(); }

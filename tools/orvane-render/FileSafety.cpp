@@ -1,21 +1,14 @@
 #include "FileSafety.h"
 
-#include <FLAC/stream_decoder.h>
+#include "common/FileIdentity.h"
+#include "common/Interrupts.h"
 
-#include <csignal>
-#include <sys/stat.h>
+#include <FLAC/stream_decoder.h>
 
 namespace orvane::render
 {
 namespace
 {
-std::atomic<bool> interrupted { false };
-
-extern "C" void onInterrupt (int)
-{
-    interrupted.store (true);
-}
-
 bool readTag (juce::InputStream& in, char (&tag)[5])
 {
     tag[4] = 0;
@@ -145,28 +138,22 @@ juce::int64 framesPresentInFile (const juce::File& file, juce::int64 declaredFra
 
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
-    struct stat sa {}, sb {};
-    if (stat (a.getFullPathName().toRawUTF8(), &sa) != 0 || stat (b.getFullPathName().toRawUTF8(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const auto path = [] (const juce::File& f) { return std::filesystem::u8path (f.getFullPathName().toRawUTF8()); };
+    return tools::isSameFile (path (a), path (b));
 }
 
 void installInterruptHandlers()
 {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset (&action.sa_mask);
-    for (int signal : { SIGINT, SIGTERM, SIGHUP })
-        sigaction (signal, &action, nullptr);
+    tools::installInterruptHandlers();
 }
 
 const std::atomic<bool>& interruptFlag()
 {
-    return interrupted;
+    return tools::interruptFlag();
 }
 
 bool interruptRequested()
 {
-    return interrupted.load();
+    return tools::interruptFlag().load();
 }
 } // namespace orvane::render

@@ -15,8 +15,9 @@ juce::int64 framesPresentInFile (const juce::File& file, juce::int64 declaredFra
 /** True when both names lead to one file on disk (another path, a symbolic or a hard link). */
 bool isSameFile (const juce::File& a, const juce::File& b);
 
-/** Ctrl-C (and SIGTERM, SIGHUP) set a flag instead of killing the process, so a render stops at
-    the next block and every temporary output is removed on the way out. */
+/** Ctrl-C (and SIGTERM, SIGHUP where the system has them) set a flag instead of killing the
+    process, so a render stops at the next block and every temporary output is removed on the way
+    out. */
 void installInterruptHandlers();
 const std::atomic<bool>& interruptFlag();
 bool interruptRequested();

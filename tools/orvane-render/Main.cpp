@@ -8,12 +8,13 @@
 #include "HostedPlugin.h"
 #include "Presets.h"
 #include "Render.h"
+#include "common/Terminal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <cstdio>
 #include <iostream>
-#include <unistd.h>
 
 namespace orvane::render
 {
@@ -510,7 +511,7 @@ int renderFile (const Options& options, const juce::File& inFile, const juce::Fi
     auto request = makeRequest (options);
     request.tracks.push_back (planTrack (inFile, outFile, planOptions (options)));
     const auto& plan = request.tracks.front();
-    request.showProgress = ! options.quiet && isatty (STDERR_FILENO) != 0
+    request.showProgress = ! options.quiet && tools::isTerminal (stderr)
                            && static_cast<double> (plan.frames) > progressAfterSeconds * plan.sampleRate;
 
     const auto outcome = master (request);
@@ -555,7 +556,7 @@ int renderAlbum (const Options& options)
         outputs.add (out.getFullPathName());
         request.tracks.push_back (planTrack (in, out, planOptions (options)));
     }
-    request.showProgress = ! options.quiet && isatty (STDERR_FILENO) != 0;
+    request.showProgress = ! options.quiet && tools::isTerminal (stderr);
 
     const auto outcome = master (request);
     if (options.saveStateFile.isNotEmpty())

@@ -2,23 +2,31 @@
 // the resident memory along the way; memory must stay flat once warmed up.
 //   orvane-soak [--minutes N] [--rate HZ] [--block N]
 #include "PluginProcessor.h"
+#include "common/ResidentMemory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace
 {
-double residentMiB()
+constexpr int exitFailed = 1;
+
+// A memory check that cannot measure must not pass: without a figure the run stops and fails.
+std::optional<double> residentMiB()
 {
-    std::ifstream statm ("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double> (resident) * 4096.0 / (1024.0 * 1024.0);
+    const auto resident = orvane::tools::residentMemory();
+    if (! resident.bytes)
+    {
+        std::printf ("FAIL: cannot measure resident memory: %s\n", resident.error.c_str());
+        return std::nullopt;
+    }
+    return static_cast<double> (*resident.bytes) / (1024.0 * 1024.0);
 }
 } // namespace
 
@@ -46,6 +54,9 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    if (! residentMiB()) // before an hour of audio, not after
+        return exitFailed;
+
     juce::ScopedJuceInitialiser_GUI juce;
     OrvaneProcessor processor;
     processor.setPlayConfigDetails (2, 2, rate, block);
@@ -59,11 +70,12 @@ int main (int argc, char** argv)
     const auto& params = processor.getParameters();
     const int bypassIndex = 0;
 
-    const auto totalBlocks = static_cast<std::int64_t> (minutes * 60.0 * rate / block);
-    const auto blocksPerMinute = static_cast<std::int64_t> (60.0 * rate / block);
+    // At least one block, and a sample at least every block, however short the run or long the block.
+    const auto totalBlocks = std::max<std::int64_t> (1, static_cast<std::int64_t> (minutes * 60.0 * rate / block));
+    const auto blocksPerMinute = std::max<std::int64_t> (1, static_cast<std::int64_t> (60.0 * rate / block));
     double startMiB = 0.0, warmMiB = 0.0, peakMiB = 0.0, endMiB = 0.0;
     std::int64_t t = 0;
-    bool finite = true;
+    bool finite = true, unmeasured = false;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     std::printf ("minute  resident MiB\n");
@@ -90,7 +102,13 @@ int main (int argc, char** argv)
 
         if (b % blocksPerMinute == 0 || b == totalBlocks - 1)
         {
-            const double mib = residentMiB();
+            const auto measured = residentMiB();
+            if (! measured)
+            {
+                unmeasured = true;
+                break;
+            }
+            const double mib = *measured;
             if (b == 0)
                 startMiB = mib;
             if (b == blocksPerMinute)
@@ -101,6 +119,8 @@ int main (int argc, char** argv)
             std::fflush (stdout);
         }
     }
+    if (unmeasured)
+        return exitFailed;
     if (warmMiB == 0.0)
         warmMiB = startMiB;
 
@@ -114,5 +134,5 @@ int main (int argc, char** argv)
         std::printf ("FAIL: non-finite output\n");
     if (! flat)
         std::printf ("FAIL: resident memory grew by %.1f MiB after warm-up\n", endMiB - warmMiB);
-    return finite && flat ? 0 : 1;
+    return finite && flat ? 0 : exitFailed;
 }
