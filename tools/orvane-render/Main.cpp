@@ -99,8 +99,7 @@ class HelpFormatter : public CLI::Formatter
 public:
     HelpFormatter()
     {
-        column_width (21);
-        label ("OPTIONS", "options");
+        column_width (24);
     }
 
     std::string make_usage (const CLI::App*, std::string) const override { return usageLines; }
@@ -158,6 +157,7 @@ struct CommandLine
         app.add_flag ("--json", json, "print the summary as JSON");
         app.add_flag ("--quiet", quiet, "no progress bar");
         app.add_option ("files", positional, "IN OUT, the album's inputs, or the demo's folder")
+            ->type_name ("")
             ->multi_option_policy (CLI::MultiOptionPolicy::TakeAll);
     }
 };
