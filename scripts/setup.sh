@@ -30,7 +30,7 @@ fi
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev
-    libebur128-dev libflac-dev libx11-dev clang-14 libclang-rt-14-dev
+    libebur128-dev libflac-dev libcli11-dev libx11-dev clang-14 libclang-rt-14-dev
     xvfb xauth x11-utils libgl1-mesa-dri
     liblilv-dev lilv-utils sordi lv2-dev
 )

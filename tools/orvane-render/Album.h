@@ -92,12 +92,18 @@ MasterOutcome master (MasterRequest& request);
 
 /** The ceiling line of a summary ("ceiling -0.95 dBTP in force, output true peak -1.20 dBTP: held"). */
 juce::String describeCeiling (const MasterOutcome& outcome, double outputTruePeakDb);
-/** The target's report in text (several lines) and as JSON members ("target": {...}). */
+/** The target's report in text (several lines), empty without a target. */
 juce::String describeTarget (const MasterOutcome& outcome);
-juce::String targetJson (const MasterOutcome& outcome, const juce::String& indent);
-juce::String ceilingJson (const MasterOutcome& outcome, double outputTruePeakDb);
+/** The target's report as a JSON object, or null without a target. */
+juce::var targetJson (const MasterOutcome& outcome);
+/** The ceiling in force and whether the output held it; both null when the plug-in shows none. */
+struct CeilingJson
+{
+    juce::var ceilingDbtp, truePeakHeld;
+};
+CeilingJson ceilingJson (const MasterOutcome& outcome, double outputTruePeakDb);
 
 /** Album summary: a table per track and the album's line, or JSON. */
 void printAlbumSummary (const MasterRequest& request, const MasterOutcome& outcome, const juce::String& pluginLine);
-void printAlbumJson (const MasterRequest& request, const MasterOutcome& outcome, const juce::String& pluginJson);
+void printAlbumJson (const MasterRequest& request, const MasterOutcome& outcome, const juce::var& plugin);
 } // namespace orvane::render

@@ -6,11 +6,15 @@
 #include "DemoMix.h"
 #include "FileSafety.h"
 #include "HostedPlugin.h"
+#include "Json.h"
 #include "Presets.h"
 #include "Render.h"
 #include "common/Terminal.h"
 
+#include <CLI/CLI.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdio>
@@ -27,35 +31,16 @@ constexpr int maximumBlockSize = 65536;
 constexpr int maximumJobs = 64;
 constexpr double progressAfterSeconds = 5.0;
 
-const char* const usageText =
+const char* const usageLines =
     "usage: orvane-render IN OUT [options]     master IN (WAV, AIFF or FLAC) into OUT\n"
     "       orvane-render --album OUTDIR IN... master every IN with the same settings into OUTDIR\n"
     "       orvane-render --demo [DIR]         render a built-in demo mix into DIR\n"
     "       orvane-render --list-params        list the parameters\n"
-    "       orvane-render --list-presets       list the factory presets\n"
-    "\n"
-    "options:\n"
-    "  --set ID=VALUE      set a parameter in its own units, e.g. --set zav-comp-ratio=4\n"
-    "                      (switches take 0 or 1, choices their index; repeatable)\n"
-    "  --preset NAME       start from a factory preset (see --list-presets)\n"
-    "  --state FILE        start from a saved state (.vstpreset)\n"
-    "  --save-state FILE   save the final state (.vstpreset)\n"
-    "  --bits 16|24|32f    output sample format (default: the input's)\n"
-    "  --block N           host block size in samples (default 512)\n"
-    "  --no-latency-comp   keep the plug-in's delay in the output\n"
-    "  --target-lufs L     find the limiter drive that brings the integrated loudness to L\n"
-    "                      (one drive for a whole album; exit status 3 when out of reach)\n"
-    "  --max-true-peak DB  true-peak limit for --target-lufs (default: the ceiling in force)\n"
-    "  --jobs N            files rendered at once in album mode (default: the number of cores)\n"
-    "  --accept-truncated  master what a truncated input holds instead of refusing it\n"
-    "  --in-place          allow OUT to be the input file itself (replaced once complete)\n"
-    "  --plugin PATH       the VST3 bundle to load (default: the one built with this tool)\n"
-    "  --json              print the summary as JSON\n"
-    "  --quiet             no progress bar\n"
-    "  --help              this text\n"
-    "\n"
+    "       orvane-render --list-presets       list the factory presets\n";
+
+const char* const helpFooter =
     "OUT gets its format from its extension (.wav, .aif, .aiff, .flac) and the input's sample\n"
-    "rate. A mono input is played into both channels; the output is stereo.\n";
+    "rate. A mono input is played into both channels; the output is stereo.";
 
 struct Failure
 {
@@ -100,110 +85,178 @@ double numberIn (const juce::String& option, const juce::String& text, double lo
     return number;
 }
 
-Options parseArguments (const juce::StringArray& args)
+int wholeNumberIn (const juce::String& text, int highest, const juce::String& failure)
 {
-    Options options;
-    for (int i = 0; i < args.size(); ++i)
+    double number = 0.0;
+    if (! parseNumber (text, number) || number != std::floor (number) || number < 1 || number > highest)
+        throw Failure { failure + ", not '" + text + "'", exitUsage };
+    return static_cast<int> (number);
+}
+
+/** The usage lines stand in for the parser's one-line synopsis. */
+class HelpFormatter : public CLI::Formatter
+{
+public:
+    HelpFormatter()
     {
-        auto arg = args[i];
-        if (! arg.startsWith ("--") || arg == "--")
-        {
-            options.positional.add (arg);
-            continue;
-        }
-
-        juce::String inlineValue;
-        const bool hasInlineValue = arg.contains ("=");
-        if (hasInlineValue)
-        {
-            inlineValue = arg.fromFirstOccurrenceOf ("=", false, false);
-            arg = arg.upToFirstOccurrenceOf ("=", false, false);
-        }
-
-        auto value = [&]() -> juce::String
-        {
-            if (hasInlineValue)
-                return inlineValue;
-            if (i + 1 >= args.size())
-                throw Failure { arg + " needs a value", exitUsage };
-            return args[++i];
-        };
-        auto flag = [&]
-        {
-            if (hasInlineValue)
-                throw Failure { arg + " takes no value", exitUsage };
-            return true;
-        };
-
-        if (arg == "--set")
-            options.settings.add (value());
-        else if (arg == "--state")
-            options.stateFile = value();
-        else if (arg == "--preset")
-        {
-            options.presetName = value();
-            if (! factoryPresetExists (options.presetName))
-                throw Failure { "no factory preset '" + options.presetName + "' (see --list-presets)", exitUsage };
-        }
-        else if (arg == "--list-presets")
-            options.listPresets = flag();
-        else if (arg == "--save-state")
-            options.saveStateFile = value();
-        else if (arg == "--plugin")
-            options.pluginPath = value();
-        else if (arg == "--bits")
-        {
-            options.bits = value();
-            if (options.bits != "16" && options.bits != "24" && options.bits != "32f")
-                throw Failure { "--bits takes 16, 24 or 32f, not '" + options.bits + "'", exitUsage };
-        }
-        else if (arg == "--block")
-        {
-            const auto text = value();
-            double number = 0.0;
-            if (! parseNumber (text, number) || number != std::floor (number) || number < 1 || number > maximumBlockSize)
-                throw Failure { "--block takes a whole number of samples from 1 to " + juce::String (maximumBlockSize)
-                                    + ", not '" + text + "'",
-                                exitUsage };
-            options.blockSize = static_cast<int> (number);
-        }
-        else if (arg == "--album")
-            options.albumFolder = value();
-        else if (arg == "--target-lufs")
-            options.targetLufs = numberIn (arg, value(), -70.0, 0.0, "LUFS");
-        else if (arg == "--max-true-peak")
-            options.maxTruePeakDb = numberIn (arg, value(), -6.0, 0.0, "dBTP");
-        else if (arg == "--jobs")
-        {
-            const auto text = value();
-            double number = 0.0;
-            if (! parseNumber (text, number) || number != std::floor (number) || number < 1 || number > maximumJobs)
-                throw Failure { "--jobs takes a whole number from 1 to " + juce::String (maximumJobs) + ", not '" + text + "'",
-                                exitUsage };
-            options.jobs = static_cast<int> (number);
-        }
-        else if (arg == "--accept-truncated")
-            options.acceptTruncated = flag();
-        else if (arg == "--in-place")
-            options.inPlace = flag();
-        else if (arg == "--demo")
-            options.demo = flag();
-        else if (arg == "--list-params")
-            options.listParams = flag();
-        else if (arg == "--no-latency-comp")
-            options.latencyCompensation = ! flag();
-        else if (arg == "--quiet")
-            options.quiet = flag();
-        else if (arg == "--json")
-            options.json = flag();
-        else if (arg == "--help")
-            options.help = flag();
-        else
-            throw Failure { "unknown option '" + arg + "' (see --help)", exitUsage };
+        column_width (24);
     }
 
-    if (options.help)
+    std::string make_usage (const CLI::App*, std::string) const override { return usageLines; }
+};
+
+/** The command line as the parser reads it: texts only; what they mean is checked afterwards, with
+    messages that name the option. */
+struct CommandLine
+{
+    std::vector<std::string> positional, settings;
+    std::string stateFile, saveStateFile, pluginPath, bits, albumFolder, presetName, block, jobs, targetLufs,
+        maxTruePeak;
+    bool acceptTruncated = false, inPlace = false, demo = false, listParams = false, listPresets = false,
+         noLatencyCompensation = false, quiet = false, json = false;
+
+    /** Every option, with its help line. */
+    void define (CLI::App& app)
+    {
+        app.formatter (std::make_shared<HelpFormatter>());
+        app.footer (helpFooter);
+        app.set_help_flag ("--help", "this text");
+        app.allow_extras(); // reported as unknown options below, with the tool's own message
+        // A repeated option takes its last value, as it always has.
+        app.option_defaults()->multi_option_policy (CLI::MultiOptionPolicy::TakeLast);
+
+        app.add_option ("--set", settings,
+                        "set a parameter in its own units, e.g. --set zav-comp-ratio=4\n"
+                        "(switches take 0 or 1, choices their index; repeatable)")
+            ->type_name ("ID=VALUE")
+            ->allow_extra_args (false)
+            ->multi_option_policy (CLI::MultiOptionPolicy::TakeAll);
+        app.add_option ("--preset", presetName, "start from a factory preset (see --list-presets)")->type_name ("NAME");
+        app.add_option ("--state", stateFile, "start from a saved state (.vstpreset)")->type_name ("FILE");
+        app.add_option ("--save-state", saveStateFile, "save the final state (.vstpreset)")->type_name ("FILE");
+        app.add_option ("--bits", bits, "output sample format (default: the input's)")->type_name ("16|24|32f");
+        app.add_option ("--block", block, "host block size in samples (default 512)")->type_name ("N");
+        app.add_flag ("--no-latency-comp", noLatencyCompensation, "keep the plug-in's delay in the output");
+        app.add_option ("--target-lufs", targetLufs,
+                        "find the limiter drive that brings the integrated loudness to L\n"
+                        "(one drive for a whole album; exit status 3 when out of reach)")
+            ->type_name ("L");
+        app.add_option ("--max-true-peak", maxTruePeak, "true-peak limit for --target-lufs (default: the ceiling in force)")
+            ->type_name ("DB");
+        app.add_option ("--album", albumFolder, "master every IN after OUTDIR with the same settings into OUTDIR")
+            ->type_name ("OUTDIR");
+        app.add_option ("--jobs", jobs, "files rendered at once in album mode (default: the number of cores)")
+            ->type_name ("N");
+        app.add_flag ("--accept-truncated", acceptTruncated, "master what a truncated input holds instead of refusing it");
+        app.add_flag ("--in-place", inPlace, "allow OUT to be the input file itself (replaced once complete)");
+        app.add_option ("--plugin", pluginPath, "the VST3 bundle to load (default: the one built with this tool)")
+            ->type_name ("PATH");
+        app.add_flag ("--demo", demo, "render a built-in demo mix into DIR (default: the current folder)");
+        app.add_flag ("--list-params", listParams, "list the parameters");
+        app.add_flag ("--list-presets", listPresets, "list the factory presets");
+        app.add_flag ("--json", json, "print the summary as JSON");
+        app.add_flag ("--quiet", quiet, "no progress bar");
+        app.add_option ("files", positional, "IN OUT, the album's inputs, or the demo's folder")
+            ->type_name ("")
+            ->multi_option_policy (CLI::MultiOptionPolicy::TakeAll);
+    }
+};
+
+std::string helpText()
+{
+    CommandLine line;
+    CLI::App app;
+    line.define (app);
+    return app.help ("orvane-render");
+}
+
+bool isFlag (const CLI::App& app, const std::string& name)
+{
+    const auto* option = app.get_option_no_throw (name);
+    return option != nullptr && option->get_expected_max() == 0;
+}
+
+Options parseArguments (const juce::StringArray& args)
+{
+    CommandLine line;
+    CLI::App app;
+    line.define (app);
+
+    std::vector<std::string> argv;
+    for (const auto& a : args)
+        argv.push_back (a.toStdString());
+    // The parser would read "--json=1" as a switch turned on; a value there is a mistake.
+    for (const auto& a : argv)
+        if (const auto equals = a.find ('='); a.rfind ("--", 0) == 0 && equals != std::string::npos
+                                             && isFlag (app, a.substr (0, equals)))
+            throw Failure { a.substr (0, equals) + " takes no value", exitUsage };
+
+    std::reverse (argv.begin(), argv.end()); // the parser takes its arguments last first
+    Options options;
+    try
+    {
+        app.parse (argv);
+    }
+    catch (const CLI::CallForHelp&)
+    {
+        options.help = true;
         return options;
+    }
+    catch (const CLI::ArgumentMismatch& e)
+    {
+        const juce::String what (e.what());
+        throw Failure { what.upToFirstOccurrenceOf (":", false, false) + " needs a value", exitUsage };
+    }
+    catch (const CLI::ParseError& e)
+    {
+        throw Failure { e.what(), exitUsage };
+    }
+
+    for (const auto& extra : app.remaining())
+        if (extra != "--")
+        {
+            const juce::String text (extra);
+            throw Failure { "unknown option '" + text.upToFirstOccurrenceOf ("=", false, false) + "' (see --help)", exitUsage };
+        }
+
+    for (const auto& p : line.positional)
+        options.positional.add (p);
+    for (const auto& s : line.settings)
+        options.settings.add (s);
+    options.stateFile = line.stateFile;
+    options.saveStateFile = line.saveStateFile;
+    options.pluginPath = line.pluginPath;
+    options.albumFolder = line.albumFolder;
+    options.acceptTruncated = line.acceptTruncated;
+    options.inPlace = line.inPlace;
+    options.demo = line.demo;
+    options.listParams = line.listParams;
+    options.listPresets = line.listPresets;
+    options.latencyCompensation = ! line.noLatencyCompensation;
+    options.quiet = line.quiet;
+    options.json = line.json;
+
+    if (app.count ("--preset") > 0)
+    {
+        options.presetName = line.presetName;
+        if (! factoryPresetExists (options.presetName))
+            throw Failure { "no factory preset '" + options.presetName + "' (see --list-presets)", exitUsage };
+    }
+    if (app.count ("--bits") > 0)
+    {
+        options.bits = line.bits;
+        if (options.bits != "16" && options.bits != "24" && options.bits != "32f")
+            throw Failure { "--bits takes 16, 24 or 32f, not '" + options.bits + "'", exitUsage };
+    }
+    if (app.count ("--block") > 0)
+        options.blockSize = wholeNumberIn (line.block, maximumBlockSize,
+                                           "--block takes a whole number of samples from 1 to " + juce::String (maximumBlockSize));
+    if (app.count ("--target-lufs") > 0)
+        options.targetLufs = numberIn ("--target-lufs", line.targetLufs, -70.0, 0.0, "LUFS");
+    if (app.count ("--max-true-peak") > 0)
+        options.maxTruePeakDb = numberIn ("--max-true-peak", line.maxTruePeak, -6.0, 0.0, "dBTP");
+    if (app.count ("--jobs") > 0)
+        options.jobs = wholeNumberIn (line.jobs, maximumJobs, "--jobs takes a whole number from 1 to " + juce::String (maximumJobs));
 
     if (options.maxTruePeakDb && ! options.targetLufs)
         throw Failure { "--max-true-peak goes with --target-lufs", exitUsage };
@@ -383,25 +436,17 @@ juce::String dbText (double value, const char* unit)
     return std::isfinite (value) ? juce::String (value, 2) + " " + unit : juce::String ("-inf ") + unit;
 }
 
-juce::String jsonNumber (double value, int decimals)
-{
-    return std::isfinite (value) ? juce::String (value, decimals) : juce::String ("null");
-}
-
-juce::String jsonString (const juce::String& text)
-{
-    return "\"" + juce::JSON::escapeString (text) + "\"";
-}
-
 juce::String pluginLine (const juce::PluginDescription& plugin, const juce::File& bundle)
 {
     return plugin.name + " " + plugin.version + " (" + plugin.manufacturerName + "), " + bundle.getFullPathName();
 }
 
-juce::String pluginJson (const juce::PluginDescription& plugin, const juce::File& bundle)
+juce::var pluginJson (const juce::PluginDescription& plugin, const juce::File& bundle)
 {
-    return "{ \"name\": " + jsonString (plugin.name) + ", \"vendor\": " + jsonString (plugin.manufacturerName)
-           + ", \"version\": " + jsonString (plugin.version) + ", \"path\": " + jsonString (bundle.getFullPathName()) + " }";
+    return json::object ({ { "name", plugin.name },
+                           { "vendor", plugin.manufacturerName },
+                           { "version", plugin.version },
+                           { "path", bundle.getFullPathName() } });
 }
 
 double realTimeFactor (const Summary& s)
@@ -443,29 +488,32 @@ void printJson (const Summary& s)
 {
     auto file = [] (const FileInfo& f)
     {
-        return juce::String ("{ \"file\": ") + jsonString (f.file.getFullPathName())
-               + ", \"sampleRate\": " + juce::String (f.sampleRate, 0) + ", \"channels\": " + juce::String (f.channels)
-               + ", \"bitsPerSample\": " + juce::String (f.bits) + ", \"float\": " + (f.isFloat ? "true" : "false")
-               + ", \"samples\": " + juce::String (f.samples) + ", \"seconds\": " + jsonNumber (static_cast<double> (f.samples) / f.sampleRate, 6)
-               + ", \"samplePeakDbfs\": " + jsonNumber (f.levels.samplePeakDb, 2)
-               + ", \"truePeakDbtp\": " + jsonNumber (f.levels.truePeakDb, 2)
-               + ", \"integratedLufs\": " + jsonNumber (f.levels.integratedLufs, 2)
-               + ", \"loudnessRangeLu\": " + jsonNumber (f.levels.loudnessRangeLu, 2) + " }";
+        return json::object ({ { "file", f.file.getFullPathName() },
+                               { "sampleRate", json::fixed (f.sampleRate, 0) },
+                               { "channels", f.channels },
+                               { "bitsPerSample", f.bits },
+                               { "float", f.isFloat },
+                               { "samples", f.samples },
+                               { "seconds", json::fixed (static_cast<double> (f.samples) / f.sampleRate, 6) },
+                               { "samplePeakDbfs", json::fixed (f.levels.samplePeakDb, 2) },
+                               { "truePeakDbtp", json::fixed (f.levels.truePeakDb, 2) },
+                               { "integratedLufs", json::fixed (f.levels.integratedLufs, 2) },
+                               { "loudnessRangeLu", json::fixed (f.levels.loudnessRangeLu, 2) } });
     };
 
-    std::cout << "{\n"
-              << "  \"plugin\": " << pluginJson (s.plugin, s.bundle) << ",\n"
-              << "  \"input\": " << file (s.input) << ",\n"
-              << "  \"inputDeclaredSamples\": " << s.declaredSamples << ",\n"
-              << "  \"output\": " << file (s.output) << ",\n"
-              << "  " << ceilingJson (*s.outcome, s.output.levels.truePeakDb) << ",\n"
-              << "  \"target\": " << targetJson (*s.outcome, "  ") << ",\n"
-              << "  \"latencySamples\": " << s.latency << ",\n"
-              << "  \"latencyCompensated\": " << (s.latencyCompensated ? "true" : "false") << ",\n"
-              << "  \"blockSize\": " << s.blockSize << ",\n"
-              << "  \"renderSeconds\": " << jsonNumber (s.renderSeconds, 3) << ",\n"
-              << "  \"realTimeFactor\": " << jsonNumber (realTimeFactor (s), 1) << "\n"
-              << "}\n";
+    const auto ceiling = ceilingJson (*s.outcome, s.output.levels.truePeakDb);
+    std::cout << json::toText (json::object ({ { "plugin", pluginJson (s.plugin, s.bundle) },
+                                               { "input", file (s.input) },
+                                               { "inputDeclaredSamples", s.declaredSamples },
+                                               { "output", file (s.output) },
+                                               { "ceilingDbtp", ceiling.ceilingDbtp },
+                                               { "truePeakHeld", ceiling.truePeakHeld },
+                                               { "target", targetJson (*s.outcome) },
+                                               { "latencySamples", s.latency },
+                                               { "latencyCompensated", s.latencyCompensated },
+                                               { "blockSize", s.blockSize },
+                                               { "renderSeconds", json::fixed (s.renderSeconds, 3) },
+                                               { "realTimeFactor", json::fixed (realTimeFactor (s), 1) } }));
 }
 
 PlanOptions planOptions (const Options& options)
@@ -605,14 +653,14 @@ int run (const juce::StringArray& args)
     {
         if (args.isEmpty())
         {
-            std::cerr << usageText;
+            std::cerr << helpText();
             return exitUsage;
         }
 
         const auto options = parseArguments (args);
         if (options.help)
         {
-            std::cout << usageText;
+            std::cout << helpText();
             return 0;
         }
 

@@ -4,6 +4,10 @@ find_package (PkgConfig REQUIRED)
 pkg_check_modules (ORVANE_RENDER_DEPS REQUIRED IMPORTED_TARGET flac libebur128)
 target_link_libraries (${name} PRIVATE PkgConfig::ORVANE_RENDER_DEPS)
 
+# Command-line parsing and its help text (header-only).
+find_package (CLI11 2.1 CONFIG REQUIRED)
+target_link_libraries (${name} PRIVATE CLI11::CLI11)
+
 # Without --plugin the tool loads the bundle built next to it.
 target_compile_definitions (${name} PRIVATE
     ORVANE_DEFAULT_VST3="${CMAKE_BINARY_DIR}/Orvane_artefacts/$<CONFIG>/VST3/Orvane.vst3")
