@@ -123,12 +123,18 @@ build_dep() { # NAME: builds once; a stamp marks it done
         libebur128)
             src=$(fetch_source libebur128)
             cross_cmake libebur128 "$src" -DENABLE_INTERNAL_QUEUE_H=ON -DCMAKE_INSTALL_LIBDIR=lib ;;
+        cli11)
+            # Header-only: installed into the prefix so the cross build never adds the host's
+            # /usr/include to a Windows compile.
+            src=$(fetch_source cli11)
+            cross_cmake cli11 "$src" -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF \
+                -DCLI11_BUILD_DOCS=OFF -DCLI11_INSTALL=ON ;;
         googletest)
             cross_cmake googletest /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF ;;
     esac
     touch "$stamp"
 }
-for d in libpng libjpeg flac libebur128 googletest; do build_dep "$d"; done
+for d in libpng libjpeg flac libebur128 cli11 googletest; do build_dep "$d"; done
 [ "$mode" = deps ] && exit 0
 
 # --- The host's preset writer ---------------------------------------------------------------------
@@ -143,12 +149,13 @@ fi
 # --- Orvane for Windows ---------------------------------------------------------------------------
 export PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig:/usr/$triple/lib/pkgconfig"
 export PKG_CONFIG_SYSROOT_DIR=/
-if [ ! -f "$build/build.ninja" ]; then
+# Configured once; again when a dependency was added to the prefix after the tree was made.
+if [ ! -f "$build/build.ninja" ] || ! grep -q "^CLI11_DIR:PATH=$deps/" "$build/CMakeCache.txt"; then
     # The framework's package is the host's; a Windows target does not look in multiarch folders.
     juce_dir=$(dirname "$(dpkg -L juce-modules-source | grep '/JUCEConfig.cmake$' | head -1)")
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DORVANE_WINDOWS_DEPS="$deps" -DORVANE_HOST_PRESETS="$host_presets" -DJUCE_DIR="$juce_dir" \
-        -DORVANE_BENCHMARKS=OFF -DGTest_DIR="$deps/lib/cmake/GTest" >/dev/null
+        -DORVANE_BENCHMARKS=OFF -DGTest_DIR="$deps/lib/cmake/GTest" -DCLI11_DIR="$deps/share/cmake/CLI11" >/dev/null
 fi
 targets=(Orvane_VST3 Orvane_VST3_Presets)
 [ "$mode" = test ] && targets+=(orvane_chain_tests orvane_processor_tests orvane_windows_tests)
