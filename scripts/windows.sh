@@ -252,6 +252,10 @@ tool_linux "$ref/input.wav" "$ref/linux.wav" --state "$ref/linux.vstpreset" --bi
 shot="$root/docs/screenshots/orvane-windows-wine.png"
 log "running the chain and windows suites under Wine"
 set +e
+# The maths accuracy test measures the chain's sin/cos against the C library's long-double ones;
+# MinGW's are the x87 instructions, whose own error near multiples of pi exceeds the bound (about
+# 23 ulp at -59.69 where glibc is exact). The golden digests prove the chain's bits here instead.
+GTEST_FILTER='-FastMath.EachFunctionStaysWithinItsErrorBoundOverItsDomain' \
 ORVANE_SCREENSHOT="$shot" ORVANE_LINUX_RENDER="$ref" \
     ctest --test-dir "$build" -R '^(chain|windows)$' --output-on-failure >"$work/ctest.log" 2>&1
 suites=$?
