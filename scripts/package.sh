@@ -70,6 +70,8 @@ package_linux() {
     copy_fonts "$d"
     framework_licences "$d"
     licence "$d" LV2.txt /usr/share/doc/lv2-dev/copyright
+    # The render tool's command-line parser is compiled into it.
+    licence "$d" CLI11.txt /usr/share/doc/libcli11-dev/copyright
     cat > "$d/INSTALL.txt" <<EOF
 Orvane $version for Linux x86-64 (VST3 and LV2)
 
@@ -117,6 +119,7 @@ package_windows() {
     licence "$d" libjpeg-turbo.md "$(ls "$deps"/libjpeg-turbo-*/LICENSE.md)"
     licence "$d" libFLAC.txt "$(ls "$deps"/flac-*/COPYING.Xiph)"
     licence "$d" libebur128.txt "$(ls "$deps"/libebur128-*/COPYING)"
+    licence "$d" CLI11.txt "$(ls "$deps"/cli11-*/LICENSE)"
     licence "$d" MinGW-w64-runtime.txt /usr/share/doc/mingw-w64-common/copyright
     licence "$d" GCC-runtime.txt /usr/share/doc/gcc-mingw-w64-base/copyright
     # Windows users open text files in Notepad: CRLF line ends.
@@ -141,7 +144,7 @@ Orvane $version for Windows x64 (VST3)
 
 4. The render tool (optional)
    From a command prompt in this folder:
-       orvane-render.exe IN.wav OUT.wav --plugin "%CD%\\Orvane.vst3"
+       orvane-render.exe IN.wav OUT.wav --plugin "%CD%\\Orvane.vst3\\Contents\\x86_64-win\\Orvane.vst3"
    orvane-render.exe --help lists the options.
 
 Orvane is free software under the GNU General Public License 3.0 or later (LICENSE.txt).
