@@ -69,21 +69,21 @@ extra=()
 case "$config" in
     debug)   build="$root/build";          type=Debug ;;
     release) build="$root/build-release";  type=Release ;;
-    # The sanitizer tree is also the clang tree: every target, benchmarks included, built by
-    # clang 14 as well as by the default g++ tree, at the cost of no extra tree.
-    asan)    build="$root/build-asan";     type=Debug
-             extra=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DORVANE_SANITIZE="address;undefined") ;;
+    asan)    build="$root/build-asan";     type=Debug; extra=(-DORVANE_SANITIZE="address;undefined" -DORVANE_BENCHMARKS=OFF) ;;
+    # Every target, benchmarks included, built by clang 14: the compiler macOS and clang-cl share.
+    clang)   build="$root/build-clang";    type=Debug
+             extra=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14) ;;
     tsan)    build="$root/build-tsan";     type=Debug; extra=(-DORVANE_SANITIZE=thread -DORVANE_BENCHMARKS=OFF) ;;
     fuzz)    build="$root/build-fuzz";     type=Debug
              extra=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DORVANE_FUZZ=ON
                     -DORVANE_SANITIZE="address;undefined" -DCMAKE_CXX_FLAGS=-DJUCE_CHECK_MEMORY_LEAKS=0 -DORVANE_TESTS=OFF -DORVANE_BENCHMARKS=OFF -DORVANE_TOOLS=OFF) ;;
-    *) echo "setup: unknown configuration '$config' (debug, release, asan, tsan or fuzz)" >&2; exit 2 ;;
+    *) echo "setup: unknown configuration '$config' (debug, release, clang, asan, tsan or fuzz)" >&2; exit 2 ;;
 esac
 
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
-# A tree configured with another compiler (the sanitizer tree was once g++) starts afresh.
+# A tree configured with another compiler (the sanitizer tree was briefly clang's) starts afresh.
 for arg in "${extra[@]}"; do
     case "$arg" in
     -DCMAKE_CXX_COMPILER=*)
