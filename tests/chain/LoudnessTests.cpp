@@ -1,3 +1,4 @@
+#include "chain/ChainMath.h"
 #include "chain/Loudness.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ std::vector<float> sine (double hz, double amplitude, double phase, double rate,
 {
     std::vector<float> x (n);
     for (size_t i = 0; i < n; ++i)
-        x[i] = static_cast<float> (amplitude * std::sin (2.0 * M_PI * hz * static_cast<double> (i) / rate + phase));
+        x[i] = static_cast<float> (amplitude * std::sin (2.0 * zav::orvane::pi * hz * static_cast<double> (i) / rate + phase));
     return x;
 }
 } // namespace
@@ -68,8 +69,8 @@ TEST (Loudness, TruePeakFindsThePeakBetweenSamples)
     // A quarter-rate sine at 45 degrees: every sample sits 3 dB under the peak. The interpolator
     // gains 0.1 dB up there, and reads -5.917 dB exactly as libebur128's does.
     const Case cases[] = {
-        { "fs/4 at 48 kHz", 48000.0, 12000.0, M_PI / 4.0, -5.917, 0.002 },
-        { "fs/4 at 44.1 kHz", 44100.0, 11025.0, M_PI / 4.0, -5.917, 0.002 },
+        { "fs/4 at 48 kHz", 48000.0, 12000.0, zav::orvane::pi / 4.0, -5.917, 0.002 },
+        { "fs/4 at 44.1 kHz", 44100.0, 11025.0, zav::orvane::pi / 4.0, -5.917, 0.002 },
         { "1 kHz", 48000.0, 1000.0, 0.3, -6.02, 0.02 },
     };
     for (const auto& c : cases)

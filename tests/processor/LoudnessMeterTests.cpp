@@ -4,6 +4,8 @@
 // independent BS.1770 meter (libebur128) on the same output; and the restarts.
 #include "ProcessorHarness.h"
 
+#include "chain/ChainMath.h"
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -44,7 +46,7 @@ struct ToneFeeder
                 const auto n = (size_t)std::min<std::int64_t> (remaining, 4096);
                 std::vector<float> l (n), r (n);
                 for (size_t i = 0; i < n; ++i, ++t)
-                    l[i] = r[i] = (float)(amplitude * std::sin (2.0 * M_PI * 1000.0 * (double)t / h.sampleRate));
+                    l[i] = r[i] = (float)(amplitude * std::sin (2.0 * zav::orvane::pi * 1000.0 * (double)t / h.sampleRate));
                 h.process (l, r, 1024);
                 remaining -= (std::int64_t)n;
             }
@@ -165,10 +167,10 @@ TEST (LoudnessMeter, MusicThroughTheChainReadsAsAnIndependentMeterReadsTheOutput
         seed = seed * 1664525u + 1013904223u;
         const double noise = ((double)(seed >> 8) / (double)(1u << 24)) * 2.0 - 1.0;
         const double beat = std::fmod (t, 0.5);
-        const double kick = std::exp (-beat * 25.0) * std::sin (2.0 * M_PI * 55.0 * beat);
+        const double kick = std::exp (-beat * 25.0) * std::sin (2.0 * zav::orvane::pi * 55.0 * beat);
         // Loud and quiet passages, so the gates and the range have work to do.
         const double section = std::fmod (t, 8.0) < 4.0 ? 1.0 : 0.2;
-        const double tones = 0.25 * std::sin (2.0 * M_PI * 220.0 * t) + 0.1 * std::sin (2.0 * M_PI * 3520.0 * t);
+        const double tones = 0.25 * std::sin (2.0 * zav::orvane::pi * 220.0 * t) + 0.1 * std::sin (2.0 * zav::orvane::pi * 3520.0 * t);
         l[i] = (float)(section * (0.6 * kick + tones + 0.05 * noise));
         r[i] = (float)(section * (0.6 * kick + 0.8 * tones - 0.05 * noise));
     }
