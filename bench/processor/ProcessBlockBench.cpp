@@ -28,6 +28,19 @@ void fillMusic (juce::AudioBuffer<float>& buffer, double rate, std::int64_t& t)
     }
 }
 
+// One second of that material in host blocks.
+std::vector<juce::AudioBuffer<float>> secondOfMusic (double rate, int block)
+{
+    std::vector<juce::AudioBuffer<float>> material;
+    std::int64_t t = 0;
+    for (int i = 0; i < static_cast<int> (rate) / block; ++i)
+    {
+        material.emplace_back (2, block);
+        fillMusic (material.back(), rate, t);
+    }
+    return material;
+}
+
 void processBlock (benchmark::State& state)
 {
     const double rate = static_cast<double> (state.range (0));
@@ -56,15 +69,8 @@ void processBlock (benchmark::State& state)
         }
     }
 
-    // Pre-generate a second of material so the benchmark measures processing only.
-    const int blocksPerSecond = static_cast<int> (rate) / block;
-    std::vector<juce::AudioBuffer<float>> material;
-    std::int64_t t = 0;
-    for (int i = 0; i < blocksPerSecond; ++i)
-    {
-        material.emplace_back (2, block);
-        fillMusic (material.back(), rate, t);
-    }
+    // Pre-generated, so the benchmark measures processing only.
+    const auto material = secondOfMusic (rate, block);
     juce::AudioBuffer<float> work (2, block);
     juce::MidiBuffer midi;
 
@@ -135,14 +141,7 @@ void loudnessMeter (benchmark::State& state)
     zav::orvane::LoudnessState meter;
     zav::orvane::prepareLoudness (meter, rate);
 
-    const int blocksPerSecond = static_cast<int> (rate) / block;
-    std::vector<juce::AudioBuffer<float>> material;
-    std::int64_t t = 0;
-    for (int i = 0; i < blocksPerSecond; ++i)
-    {
-        material.emplace_back (2, block);
-        fillMusic (material.back(), rate, t);
-    }
+    const auto material = secondOfMusic (rate, block);
     size_t next = 0;
     for (auto _ : state)
     {
