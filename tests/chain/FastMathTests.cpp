@@ -31,6 +31,65 @@ double errorUlps (double value, Reference reference, double floor = denormMin)
     return static_cast<double> (std::abs (static_cast<Reference> (value) - reference) / ulp);
 }
 
+// Sine and cosine in long double from the arguments' own reduction by pi/2 and Taylor series on
+// [-pi/4, pi/4]. Some C libraries' long-double sine is the x87 instruction, which reduces by a
+// 66-bit pi and is off by some 20 ulp of a double next to multiples of pi (MinGW's is). Where long
+// double is double, the C library's own is the better reference.
+struct Reduced
+{
+    Reference r;
+    int quadrant;
+};
+
+Reduced reduceByHalfPi (Reference x)
+{
+    // pi/2 in three pieces; the first two are short enough that k times them is exact for
+    // |k| < 2^14, so x - k pi/2 keeps its bits even where it nearly cancels.
+    constexpr Reference halfPi1 = 0x1.921fb54442d1p+0L;
+    constexpr Reference halfPi2 = 0x8469898cc517p-96L;
+    constexpr Reference halfPi3 = 0x1.b839a252049c1114cf98p-104L;
+    constexpr Reference twoOverPi = 0.636619772367581343075535053490057448L;
+    const auto k = std::floor (x * twoOverPi + 0.5L);
+    return { ((x - k * halfPi1) - k * halfPi2) - k * halfPi3, static_cast<int> (static_cast<long long> (k) & 3) };
+}
+
+// Horner form, smallest terms first; 12 terms reach past long double's precision at pi/4.
+Reference taylorSin (Reference r)
+{
+    const auto r2 = r * r;
+    Reference t = 1.0L;
+    for (int n = 12; n >= 1; --n)
+        t = 1.0L - r2 / ((2.0L * n) * (2.0L * n + 1.0L)) * t;
+    return r * t;
+}
+
+Reference taylorCos (Reference r)
+{
+    const auto r2 = r * r;
+    Reference t = 1.0L;
+    for (int n = 12; n >= 1; --n)
+        t = 1.0L - r2 / ((2.0L * n - 1.0L) * (2.0L * n)) * t;
+    return t;
+}
+
+Reference referenceSin (Reference x)
+{
+    if (sizeof (Reference) == sizeof (double))
+        return std::sin (x);
+    const auto [r, quadrant] = reduceByHalfPi (x);
+    const Reference values[] = { taylorSin (r), taylorCos (r), -taylorSin (r), -taylorCos (r) };
+    return values[quadrant];
+}
+
+Reference referenceCos (Reference x)
+{
+    if (sizeof (Reference) == sizeof (double))
+        return std::cos (x);
+    const auto [r, quadrant] = reduceByHalfPi (x);
+    const Reference values[] = { taylorCos (r), -taylorSin (r), -taylorCos (r), taylorSin (r) };
+    return values[quadrant];
+}
+
 bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); }
 
 // Points spread evenly over [lo, hi], and for domains that span decades, spread evenly in log
@@ -73,6 +132,28 @@ struct ErrorCase
 // level, tanh on any drive, sin and cos on filter corners, windows and sinc taps.
 TEST (FastMath, EachFunctionStaysWithinItsErrorBoundOverItsDomain)
 {
+    // The sine and cosine references first, where the reduction is hardest (values to 22 digits).
+    if (sizeof (Reference) > sizeof (double))
+    {
+        struct Row
+        {
+            double x;
+            Reference sin, cos;
+        };
+        const Row rows[] = {
+            { 3.141592653589793, 1.224646799147353177226e-16L, -1.0L },
+            { 40.840704496667314, -1.960672839908941798962e-15L, -1.0L },
+            { 62.83185307179586, -2.449293598294706354452e-15L, 1.0L },
+            { -59.69024, -2.041820606726078863358e-5L, -9.999999997915484304757e-1L },
+            { -14.137173333333337, -9.999999999795700221085e-1L, -6.392179267083366965469e-6L },
+        };
+        for (const auto& row : rows)
+        {
+            EXPECT_LE (std::abs (referenceSin (row.x) - row.sin), 0x1p-60L * std::abs (row.sin)) << row.x;
+            EXPECT_LE (std::abs (referenceCos (row.x) - row.cos), 0x1p-60L * std::abs (row.cos)) << row.x;
+        }
+    }
+
     const ErrorCase cases[] = {
         { "exp, the whole normal range", [] (double x) { return fastExp (x); }, [] (Reference x) { return std::exp (x); },
           linearSweep (-708.0, 708.0, 600000), 2.0 },
@@ -91,11 +172,11 @@ TEST (FastMath, EachFunctionStaysWithinItsErrorBoundOverItsDomain)
           logSweep (1e-300, 40.0, 200000, true), 2.0 },
         { "tanh, around the change of form", [] (double x) { return fastTanh (x); },
           [] (Reference x) { return std::tanh (x); }, linearSweep (-1.0, 1.0, 200000), 2.0 },
-        { "sin", [] (double x) { return fastSin (x); }, [] (Reference x) { return std::sin (x); },
+        { "sin", [] (double x) { return fastSin (x); }, referenceSin,
           linearSweep (-64.0, 64.0, 300000), 2.0 },
-        { "cos", [] (double x) { return fastCos (x); }, [] (Reference x) { return std::cos (x); },
+        { "cos", [] (double x) { return fastCos (x); }, referenceCos,
           linearSweep (-64.0, 64.0, 300000), 2.0 },
-        { "sin, tiny arguments", [] (double x) { return fastSin (x); }, [] (Reference x) { return std::sin (x); },
+        { "sin, tiny arguments", [] (double x) { return fastSin (x); }, referenceSin,
           logSweep (1e-300, 1.0, 100000, true), 2.0 },
         // The rounding of dB x ln 10 / 20 grows with the level: a relative 1.5e-16 per 10 dB.
         { "10^(dB / 20) from -24 to +24 dB", [] (double x) { return decibelsToGain (x); },
