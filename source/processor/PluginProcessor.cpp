@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PluginProcessorParameters.h"
+#include "processor/TestHooks.h"
 #include "chain/ChainMath.h"
 #include "chain/OversamplerTaps.h"
 
@@ -33,9 +34,10 @@ OrvaneProcessor::OrvaneProcessor()
     // Sized properly by prepareToPlay; its latency is known from the start.
     zav::orvane::prepareOversampler (oversampler, oversamplerTaps(), 1);
     bypassParameter = apvts.getRawParameterValue ("zav-bypass");
+    orvane::hooks::processorCreated (*this);
 }
 
-OrvaneProcessor::~OrvaneProcessor() = default;
+OrvaneProcessor::~OrvaneProcessor() { orvane::hooks::processorDestroyed (*this); }
 
 const juce::String OrvaneProcessor::getName() const { return "Orvane"; }
 
