@@ -614,7 +614,8 @@ TEST_F (PluginWindow, DISABLED_EditorCpuLoad)
                            { "comp-3", { nextArrow } },
                            { "limiter-1", { { 411.0f, 33.0f } } },
                            { "limiter-2", { nextArrow } },
-                           { "meter", { { 485.0f, 33.0f } } } };
+                           { "meter", { { 485.0f, 33.0f }, { 251.0f, 117.0f } } }, // the peak meters
+                           { "meter-lufs", { { 624.0f, 117.0f } } } };
     const auto wanted = [&onlyPages] (const juce::String& name)
     {
         if (onlyPages.isEmpty())
