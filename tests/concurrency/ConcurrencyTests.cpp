@@ -1,5 +1,6 @@
 // Every thread a host runs at once: audio, parameter automation, state save/restore, and the
 // message thread painting the open editor. Built with ThreadSanitizer by the hardening script.
+#include "panel/MfdChannelPanel.h"
 #include "processor/PluginProcessor.h"
 #include "MessageLoop.h"
 
@@ -20,6 +21,11 @@ TEST (Concurrency, AudioAutomationStateAndEditorRunTogether)
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     ASSERT_NE (editor, nullptr);
+    MfdChannelPanel* panel = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* p = dynamic_cast<MfdChannelPanel*> (child))
+            panel = p;
+    ASSERT_NE (panel, nullptr);
 
     std::atomic<bool> stop { false };
     std::atomic<int> audioBlocks { 0 }, parameterChanges { 0 }, stateRoundTrips { 0 };
@@ -80,6 +86,12 @@ TEST (Concurrency, AudioAutomationStateAndEditorRunTogether)
         if (elapsed > 120000 || (elapsed >= 3000 && paints >= 20))
             break;
         orvane::hosting::runMessageLoop (16);
+        // The pages that read the most of what the audio thread publishes, in turn: the compressor's,
+        // and the meter page in loudness mode, where each later click restarts the measurement.
+        if (paints % 10 == 0)
+            panel->setPage (paints % 20 == 0 ? MfdChannelPanel::Meter : MfdChannelPanel::Comp);
+        if (paints % 20 == 0)
+            panel->lufsButton.onClick();
         auto image = editor->createComponentSnapshot (editor->getLocalBounds());
         ++paints;
     }
