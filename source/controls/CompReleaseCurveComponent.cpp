@@ -4,10 +4,10 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace
 {
-constexpr int curveSteps = 128;
 constexpr double motionOffThreshold = 0.0001;
 const juce::Colour caption { 0xff4f7f9e };
 const juce::Colour accent { 0xff8fd8ff };
@@ -66,36 +66,18 @@ double CompReleaseCurveComponent::currentCrest() const
     return juce::jlimit (0.0, 1.0, finiteOr (processor.meterCompCrest.load(), 0.0));
 }
 
-// Everything a paint draws from: the release law and the live crest.
-CompReleaseCurveComponent::Shown CompReleaseCurveComponent::currentlyShown() const
+namespace
 {
-    const auto m = currentModel();
-    return { m.applies ? 1.0 : 0.0, m.delayMs, m.averageMs, m.motionE, m.fastEff, m.slowEff, m.grMemory, currentCrest() };
-}
+constexpr int references[] = { 10, 30, 100, 300, 1000, 3000 };
+} // namespace
 
-void CompReleaseCurveComponent::refresh()
+CompReleaseCurveComponent::Geometry CompReleaseCurveComponent::geometryNow() const
 {
-    if (! paintedOnce || currentlyShown() != painted)
-        repaint();
-}
-
-void CompReleaseCurveComponent::paint (juce::Graphics& g)
-{
-    painted = currentlyShown();
-    paintedOnce = true;
-
-    const auto bounds = getLocalBounds().toFloat();
-    g.setColour (juce::Colour (0xff02060c));
-    g.fillRoundedRectangle (bounds, cornerRadius);
-
+    Geometry geometry;
     const auto model = currentModel();
+    geometry.applies = model.applies;
     if (! model.applies)
-    {
-        g.setColour (caption);
-        g.setFont (mfd::monoFont (11.0f, true));
-        g.drawFittedText (notApplicableText, getLocalBounds().reduced (10), juce::Justification::centred, 3);
-        return;
-    }
+        return geometry;
 
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
@@ -109,24 +91,108 @@ void CompReleaseCurveComponent::paint (juce::Graphics& g)
         hi = i == 0 ? samples[0] : std::max (hi, samples[(size_t) i]);
     }
 
-    const double bottom = std::max (0.85 * lo, 1.0);
-    double top = 1.15 * hi;
-    if (! (top > bottom)) // keeps the log axis defined for any settings
-        top = bottom * 1.15;
-    const double logBottom = std::log (bottom);
-    const double logSpan = std::log (top) - logBottom;
+    geometry.bottom = std::max (0.85 * lo, 1.0);
+    geometry.top = 1.15 * hi;
+    if (! (geometry.top > geometry.bottom)) // keeps the log axis defined for any settings
+        geometry.top = geometry.bottom * 1.15;
+    const double logBottom = std::log (geometry.bottom);
+    const double logSpan = std::log (geometry.top) - logBottom;
     const auto yFor = [h, logBottom, logSpan] (double ms)
     { return (float) (1.0 - (std::log (std::max (ms, 1.0)) - logBottom) / logSpan) * h; };
 
-    g.setFont (mfd::monoFont (8.5f, true));
-    for (const int reference : { 10, 30, 100, 300, 1000, 3000 })
+    for (size_t i = 0; i < geometry.referenceY.size(); ++i)
     {
-        if (reference < bottom || reference > top)
+        const auto reference = references[i];
+        geometry.referenceY[i] = reference < geometry.bottom || reference > geometry.top ? -1.0f : yFor (reference);
+    }
+    for (size_t i = 0; i < samples.size(); ++i)
+        geometry.curveY[i] = yFor (samples[i]);
+
+    const double crest = currentCrest();
+    const double release = model.releaseMs (crest);
+    geometry.live = { w * (float) crest, yFor (release) };
+    geometry.liveText = mfd::plainFixed (release, 1) + " ms";
+    return geometry;
+}
+
+// The point and its label, with a pixel for antialiasing.
+juce::Rectangle<int> CompReleaseCurveComponent::liveArea (const Geometry& geometry)
+{
+    if (! geometry.applies)
+        return {};
+    const int liveX = (int) geometry.live.x, liveY = (int) geometry.live.y;
+    return juce::Rectangle<float> (8.0f, 8.0f)
+        .withCentre (geometry.live)
+        .getSmallestIntegerContainer()
+        .getUnion ({ liveX + 8, liveY - 14, 70, 14 })
+        .expanded (2);
+}
+
+bool CompReleaseCurveComponent::curveMoved (const Geometry& a, const Geometry& b)
+{
+    if (a.applies != b.applies)
+        return true;
+    if (! a.applies)
+        return false;
+    const auto apart = [] (float x, float y) { return (x < 0.0f) != (y < 0.0f) || std::abs (x - y) > curveTolerance; };
+    for (size_t i = 0; i < a.referenceY.size(); ++i)
+        if (apart (a.referenceY[i], b.referenceY[i]))
+            return true;
+    for (size_t i = 0; i < a.curveY.size(); ++i)
+        if (std::abs (a.curveY[i] - b.curveY[i]) > curveTolerance)
+            return true;
+    return false;
+}
+
+void CompReleaseCurveComponent::refresh()
+{
+    if (! paintedOnce || getLocalBounds() != shownBounds)
+    {
+        repaint();
+        return;
+    }
+    const auto now = geometryNow();
+    if (curveMoved (now, shown))
+        repaint();
+    else if (now.applies && (now.live != shown.live || now.liveText != shown.liveText))
+        repaint (liveArea (shown).getUnion (liveArea (now)));
+}
+
+void CompReleaseCurveComponent::paint (juce::Graphics& g)
+{
+    // A paint of the whole view takes the exact curve; a partial one (the live point's places) draws
+    // the curve as the rest of the screen shows it.
+    const auto now = geometryNow();
+    if (! paintedOnce || getLocalBounds() != shownBounds || g.getClipBounds().contains (getLocalBounds()))
+        shown = now;
+    else
+        std::tie (shown.live, shown.liveText) = std::tie (now.live, now.liveText);
+    shownBounds = getLocalBounds();
+    paintedOnce = true;
+
+    const auto bounds = getLocalBounds().toFloat();
+    g.setColour (juce::Colour (0xff02060c));
+    g.fillRoundedRectangle (bounds, cornerRadius);
+
+    if (! shown.applies)
+    {
+        g.setColour (caption);
+        g.setFont (mfd::monoFont (11.0f, true));
+        g.drawFittedText (notApplicableText, getLocalBounds().reduced (10), juce::Justification::centred, 3);
+        return;
+    }
+
+    const auto w = (float) getWidth();
+
+    g.setFont (mfd::monoFont (8.5f, true));
+    for (size_t i = 0; i < shown.referenceY.size(); ++i)
+    {
+        const float y = shown.referenceY[i];
+        if (y < 0.0f)
             continue;
-        const float y = yFor (reference);
         g.setColour (accent.withAlpha (0.16f));
         g.drawLine (0.0f, y, w, y, 1.0f);
-        g.drawText (juce::String (reference) + "ms", juce::Rectangle<int> (4, (int) (y - 11.0f), 60, 11),
+        g.drawText (juce::String (references[i]) + "ms", juce::Rectangle<int> (4, (int) (y - 11.0f), 60, 11),
                     juce::Justification::centredLeft, false);
     }
 
@@ -143,7 +209,7 @@ void CompReleaseCurveComponent::paint (juce::Graphics& g)
     for (int i = 0; i <= curveSteps; ++i)
     {
         const float x = (float) i / curveSteps * w;
-        const float y = yFor (samples[(size_t) i]);
+        const float y = shown.curveY[(size_t) i];
         if (i == 0)
             curve.startNewSubPath (x, y);
         else
@@ -152,13 +218,10 @@ void CompReleaseCurveComponent::paint (juce::Graphics& g)
     g.setColour (accent);
     g.strokePath (curve, juce::PathStrokeType (2.0f));
 
-    const double crest = currentCrest();
-    const double release = model.releaseMs (crest);
-    const juce::Point<float> live (w * (float) crest, yFor (release));
     g.setColour (amber);
-    g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (live));
+    g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (shown.live));
     g.setFont (mfd::monoFont (10.0f, true));
-    const int liveX = (int) live.x, liveY = (int) live.y;
-    g.drawText (mfd::plainFixed (release, 1) + " ms", juce::Rectangle<int> (liveX + 8, liveY - 14, 70, 14),
-                juce::Justification::centredLeft, false);
+    const int liveX = (int) shown.live.x, liveY = (int) shown.live.y;
+    g.drawText (shown.liveText, juce::Rectangle<int> (liveX + 8, liveY - 14, 70, 14), juce::Justification::centredLeft,
+                false);
 }

@@ -1,4 +1,5 @@
 #include "ControlsFixture.h"
+#include "controls/CompReleaseCurveComponent.h"
 #include "controls/CompressorScopeComponent.h"
 #include "controls/DetectorCurveComponent.h"
 #include "panel/RecordingWindow.h"
@@ -171,6 +172,58 @@ TEST (DetectorRepaint, InvalidatedAreasKeepTheScreenEqualToAWholePaint)
     EXPECT_GT (smallFrames, ticks * 9 / 10) << "ticks repaint a small part of the view";
     shown.push (-5.0f, -12.0f);
     EXPECT_TRUE (window.invalid.isEmpty()) << "at rest nothing is invalidated: " << window.invalid.getBounds().toString();
+}
+
+// With music the compressor's memories nudge the release curve on every frame by far less than a
+// pixel while its live point runs along it. A frame then repaints only the point's old and new
+// places; the curve is drawn whole again once it has moved further. No old point or label may be
+// left behind, and the screen stays what a whole paint shows, within the curve's tolerance.
+TEST (ReleaseCurveRepaint, RepaintsTheLivePointAloneWhileTheCurveHoldsStill)
+{
+    OrvaneProcessor processor;
+    CompReleaseCurveComponent shown (processor), twin (processor);
+    shown.setSize (616, 520);
+    twin.setSize (616, 520);
+    RecordingWindow window (shown);
+    const auto feed = [&processor] (int i)
+    {
+        processor.meterCompCrest.store (0.5f + 0.45f * std::sin ((float) i * 0.3f));
+        processor.meterCompGrMemory.store (0.3f + 0.0005f * (float) i); // drifts: the curve moves now and then
+        processor.meterCompProgramMemory.store (0.2f + 0.00025f * (float) i);
+    };
+    feed (0);
+    auto screen = paintWhole (window);
+
+    const auto isAmber = [] (juce::Colour c) { return c.getRed() > 180 && c.getBlue() < 140 && c.getAlpha() > 0; };
+    const auto fullArea = shown.getWidth() * shown.getHeight();
+    int partial = 0, whole = 0;
+    for (int i = 1; i <= 240; ++i)
+    {
+        feed (i);
+        shown.refresh();
+        int area = 0;
+        for (const auto& r : window.invalid)
+            area += r.getWidth() * r.getHeight();
+        whole += area >= fullArea ? 1 : 0;
+        partial += area > 0 && area < fullArea / 10 ? 1 : 0;
+        window.paintInvalid (screen);
+
+        if (i % 8 == 0)
+        {
+            const auto exact = paintWhole (twin);
+            int ghosts = 0;
+            for (int y = 0; y < screen.getHeight(); ++y)
+                for (int x = 0; x < screen.getWidth(); ++x)
+                    ghosts += isAmber (screen.getPixelAt (x, y)) && ! isAmber (exact.getPixelAt (x, y)) ? 1 : 0;
+            ASSERT_EQ (ghosts, 0) << "frame " << i << ": an old live point or label is left on screen";
+            // A curve 0.2 px behind changes antialiased edge pixels by a fifth of the stroke's contrast at
+            // most; its grid labels may sit one pixel apart.
+            EXPECT_LT (pixelsApart (screen, exact, 64), 300) << "frame " << i;
+        }
+    }
+    EXPECT_GT (partial, 200) << "most frames repaint only the live point";
+    EXPECT_GE (whole, 2) << "the drifting curve is drawn whole again";
+    EXPECT_LT (whole, 30);
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, ScopeScroll, ::testing::Values (0.75f, 1.0f, 1.5f));
