@@ -3,8 +3,9 @@
 #   scripts/windows.sh [build]   install the toolchain and Wine, build the MinGW dependencies, then
 #                                Orvane.vst3, its factory presets and orvane-render.exe
 #   scripts/windows.sh deps      only the toolchain, Wine and the MinGW dependencies
-#   scripts/windows.sh test      the above, then the Wine checks (suites, bit-identity with Linux,
-#                                state both ways, parameter count and latency, the editor)
+#   scripts/windows.sh test      the above, then the Wine checks (the chain, processor and windows
+#                                suites, bit-identity with Linux, state both ways, parameter count
+#                                and latency, the editor)
 # Output: build-windows/Orvane_artefacts/Release/{VST3/Orvane.vst3, VST3 Presets/...} and
 # build-windows/orvane-render.exe. Dependencies are built once, from Debian's source packages, into
 # build-windows/deps (never a downloaded binary); delete that folder to rebuild them.
@@ -19,7 +20,10 @@ build="$root/build-windows"
 deps="$build/deps"
 triple=x86_64-w64-mingw32
 toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
+# Ninja's default (cores + 2) would crowd a small shared machine.
 jobs=$(nproc)
+[ "$jobs" -gt 2 ] && jobs=2
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
@@ -158,8 +162,7 @@ if [ ! -f "$build/build.ninja" ] || ! grep -q "^CLI11_DIR:PATH=$deps/" "$build/C
         -DORVANE_BENCHMARKS=OFF -DGTest_DIR="$deps/lib/cmake/GTest" -DCLI11_DIR="$deps/share/cmake/CLI11" >/dev/null
 fi
 targets=(Orvane_VST3 Orvane_VST3_Presets)
-# The processor suite counts allocations through a glibc-only counter: it links on Linux only.
-[ "$mode" = test ] && targets+=(orvane_chain_tests orvane_windows_tests)
+[ "$mode" = test ] && targets+=(orvane_chain_tests orvane_processor_tests orvane_windows_tests)
 log "building ${targets[*]}"
 nice -n 5 cmake --build "$build" --target "${targets[@]}"
 vst3="$build/Orvane_artefacts/Release/VST3/Orvane.vst3"
@@ -246,24 +249,20 @@ tool_linux "$ref/input.wav" "$work/scratch.wav" --preset "Vintage Tube Colour" -
     --quiet --save-state "$ref/linux.vstpreset" >/dev/null
 tool_linux "$ref/input.wav" "$ref/linux.wav" --state "$ref/linux.vstpreset" --bits 32f --quiet >/dev/null
 
-# 1. The suites: chain (golden digests included) and windows (the Windows VST3 hosted:
-#    its parameters and latency, the Linux render's bits from the Linux state, the editor in a
-#    window on Xvfb).
+# 1. The suites: chain and processor (golden digests included, allocation counts on the audio
+#    path) and windows (the Windows VST3 hosted: its parameters and latency, the Linux render's bits
+#    from the Linux state, the editor in a window on Xvfb).
 shot="$root/docs/screenshots/orvane-windows-wine.png"
-log "running the chain and windows suites under Wine"
+log "running the chain, processor and windows suites under Wine"
 set +e
-# The maths accuracy test measures the chain's sin/cos against the C library's long-double ones;
-# MinGW's are the x87 instructions, whose own error near multiples of pi exceeds the bound (about
-# 23 ulp at -59.69 where glibc is exact). The golden digests prove the chain's bits here instead.
-GTEST_FILTER='-FastMath.EachFunctionStaysWithinItsErrorBoundOverItsDomain' \
 ORVANE_SCREENSHOT="$shot" ORVANE_LINUX_RENDER="$ref" \
-    ctest --test-dir "$build" -R '^(chain|windows)$' --output-on-failure >"$work/ctest.log" 2>&1
+    ctest --test-dir "$build" -R '^(chain|processor|windows)$' --output-on-failure >"$work/ctest.log" 2>&1
 suites=$?
 set -e
 # Test counts and the render comparison, from GoogleTest's own output.
 grep -E '^[0-9]+/[0-9]+ Testing: |\[  PASSED  \] [0-9]+ test|\[  FAILED  \] [0-9]+ test|render against Linux' \
     "$build/Testing/Temporary/LastTest.log" | sed 's/^/    /' || true
-check "chain and windows suites under Wine" $suites
+check "chain, processor and windows suites under Wine" $suites
 [ $suites -eq 0 ] || tail -60 "$work/ctest.log"
 
 # 2. The state the Windows build saved, rendered by the Linux build: the same bits again.
