@@ -32,7 +32,9 @@ void processorDestroyed (OrvaneProcessor& processor) noexcept
 
 // Fills up to `count` of: momentary, short-term and integrated loudness (LUFS), loudness range
 // (LU), true-peak maximum (dBTP) and seconds measured, of the newest live processor in this module.
-// Returns how many it wrote: 0 when no processor is alive.
+// Returns how many it wrote: 0 when no processor is alive. Tests find it by name in the loaded
+// module, so no header declares it; this declaration stands in for one.
+extern "C" ORVANE_HOOK_EXPORT int orvaneTestReadLoudness (double* values, int count);
 extern "C" ORVANE_HOOK_EXPORT int orvaneTestReadLoudness (double* values, int count)
 {
     const auto* p = newest.load();

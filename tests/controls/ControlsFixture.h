@@ -108,8 +108,8 @@ inline juce::ModifierKeys rightButton()
 // Paints a component (and its children) the way its window would, into an image.
 inline juce::Image paintToImage (juce::Component& c, float scale = 1.0f)
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (c.getWidth() * scale)),
-                       juce::jmax (1, juce::roundToInt (c.getHeight() * scale)), true);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (static_cast<float> (c.getWidth()) * scale)),
+                       juce::jmax (1, juce::roundToInt (static_cast<float> (c.getHeight()) * scale)), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     c.paintEntireComponent (g, false);

@@ -49,11 +49,12 @@ std::vector<bool> paintedVertical (LedLadder& ladder)
 {
     const auto image = paintToImage (ladder);
     const int n = ladder.segmentCount;
-    const float s = (ladder.getHeight() - (n - 1) * 1.5f) / n;
+    const auto height = static_cast<float> (ladder.getHeight());
+    const float s = (height - static_cast<float> (n - 1) * 1.5f) / static_cast<float> (n);
     std::vector<bool> lit;
     for (int p = 0; p < n; ++p)
     {
-        const float centreY = ladder.getHeight() - (p + 1) * (s + 1.5f) + 1.5f + s / 2;
+        const float centreY = height - static_cast<float> (p + 1) * (s + 1.5f) + 1.5f + s / 2;
         lit.push_back (! closeColour (image.getPixelAt (ladder.getWidth() / 2, (int) centreY), unlit, 2));
     }
     return lit;

@@ -428,7 +428,7 @@ protected:
     // Steps until the window has the side of `percent`, tolerating clicks a loaded machine loses.
     void scaleTo (int percent)
     {
-        const auto side = juce::roundToInt (percent * 10.0f);
+        const auto side = juce::roundToInt (static_cast<float> (percent) * 10.0f);
         for (int attempt = 0; attempt < 40 && editor->getWidth() != side; ++attempt)
             stepScale (editor->getWidth() < side ? +1 : -1, 1);
     }
