@@ -6,6 +6,8 @@
 #     gcc    aarch64-linux-gnu-g++ (the default), tree build-arm64/
 #     clang  clang++-14 --target=aarch64-linux-gnu, tree build-arm64-clang/
 # Touches no native build tree. A log of each suite's run is kept as <tree>/<suite>-tests.log.
+# Builds take as many jobs as ninja would; CMAKE_BUILD_PARALLEL_LEVEL=2 keeps a shared machine usable.
+# The golden tests compare against the digests x86-64 gives; ORVANE_PRINT_GOLDEN=1 prints them all.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -71,14 +73,16 @@ fi
 # The plug-in binaries are not built: the framework's LV2 step runs the built plug-in, which only
 # an Arm host can. The processor suite links the same shared code the plug-in does.
 # The chain suite needs none of the framework, so it is built and run first. The suites run
-# straight under the emulator rather than through ctest: emulated, they take several times the
-# time limits set for native runs.
+# straight under the emulator rather than through ctest, whose limits are set for native runs: the
+# processor suite takes 15 to 20 minutes emulated on two shared cores (half a minute natively),
+# which is ctest's limit for it; the chain suite 4 to 5 minutes.
 emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
 status=0
 for suite in chain processor; do
     nice -n 5 cmake --build "$build" --target "orvane_${suite}_tests"
     echo "== $suite suite under ${emulator[*]}"
     log="$build/$suite-tests.log"
+    started=$SECONDS
     if (cd "$build/tests" && ORVANE_SOURCE_DIR="$root" ORVANE_BINARY_DIR="$build" \
             nice -n 5 "${emulator[@]}" "./orvane_${suite}_tests" "$@") 2>&1 | tee "$log"; then
         # The same failures ctest catches in the native trees.
@@ -89,5 +93,6 @@ for suite in chain processor; do
     else
         status=1
     fi
+    echo "== $suite suite: $((SECONDS - started)) s under the emulator"
 done
 exit $status

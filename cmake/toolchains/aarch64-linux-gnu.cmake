@@ -1,6 +1,7 @@
 # 64-bit Arm Linux, cross-built on Debian with the GNU cross compiler (g++-aarch64-linux-gnu) against
 # multiarch arm64 libraries (dpkg --add-architecture arm64; libfoo-dev:arm64). scripts/cross-arm64.sh
-# installs all of it. Programs run under qemu-user, so ctest works as on a native tree.
+# installs all of it. Programs run under qemu-user, so ctest works as on a native tree, though its
+# native time limits are tight for the processor suite emulated; the script runs the suites directly.
 #   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake
 set (CMAKE_SYSTEM_NAME Linux)
 set (CMAKE_SYSTEM_PROCESSOR aarch64)
