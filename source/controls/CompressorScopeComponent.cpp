@@ -44,25 +44,38 @@ CompressorScopeComponent::CompressorScopeComponent (OrvaneProcessor& p) : proces
 
 void CompressorScopeComponent::push (double inputLevelDb, double compGainDb)
 {
-    const int slot = wrapSlot (writeIndex);
-    levelHistory[(size_t) slot] = inputLevelDb;
-    grHistory[(size_t) slot] = compGainDb;
-    amplitudes[(size_t) slot] = amplitudeFor (inputLevelDb);
-    writeIndex = (slot + 1) % historySize;
+    held[(size_t) heldCount++] = { inputLevelDb, compGainDb };
+    if (heldCount == pushesPerScroll)
+    {
+        heldCount = 0;
+        bool moved = false;
+        double band = 0.0;
+        for (const auto& [level, gr] : held)
+        {
+            const int slot = wrapSlot (writeIndex);
+            levelHistory[(size_t) slot] = level;
+            grHistory[(size_t) slot] = gr;
+            amplitudes[(size_t) slot] = amplitudeFor (level);
+            writeIndex = (slot + 1) % historySize;
 
-    const std::pair<double, double> look { amplitudes[(size_t) slot], std::min (std::abs (compGainDb) / fullTintDb, 1.0) };
-    sameLookRun = look == newestLook ? std::min (sameLookRun + 1, historySize + 1) : 1;
-    newestLook = look;
+            const std::pair<double, double> look { amplitudes[(size_t) slot], std::min (std::abs (gr) / fullTintDb, 1.0) };
+            sameLookRun = look == newestLook ? std::min (sameLookRun + 1, historySize + 1) : 1;
+            newestLook = look;
 
-    // Once every entry looks alike, scrolling moves nothing: the trace image stays where it is.
-    const bool moved = sameLookRun <= historySize;
-    if (moved)
-        ++pushCount;
+            // Once every entry looks alike, scrolling moves nothing: the trace image stays where it is.
+            if (sameLookRun <= historySize)
+            {
+                moved = true;
+                ++pushCount;
+            }
 
-    const double largest = *std::max_element (amplitudes.begin(), amplitudes.end());
-    if (moved)
-        repaint (traceBand (std::max (largest, coveredAmplitude)).getSmallestIntegerContainer());
-    coveredAmplitude = largest;
+            const double largest = *std::max_element (amplitudes.begin(), amplitudes.end());
+            band = std::max ({ band, largest, coveredAmplitude });
+            coveredAmplitude = largest;
+        }
+        if (moved)
+            repaint (traceBand (band).getSmallestIntegerContainer());
+    }
 
     shownOut = captionOut (processor);
     shownGr = captionGr (processor);

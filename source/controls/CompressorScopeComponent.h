@@ -27,13 +27,17 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    // Writes one tick's readings at writeIndex and advances it. Invalidates only the rows the trace
-    // covers before and after (everything above and below it is plain background, which a scroll
-    // does not change) and the caption strip when a caption changes; nothing at all once the whole
-    // history shows one reading (silence, a stopped transport), as scrolling it changes no pixel.
+    // Takes one tick's readings. Every pushesPerScroll-th call writes the readings held since at
+    // writeIndex, advancing it, and invalidates only the rows the trace covers before and after
+    // (everything above and below it is plain background, which a scroll does not change); nothing
+    // at all once the whole history shows one reading (silence, a stopped transport), as scrolling
+    // it changes no pixel. The caption strip is invalidated whenever a caption changes.
+    // With music the trace's band covers most of the scope: scrolling it at 30 frames a second, two
+    // entries at a time, halves the cost, and a six-second history reads as smoothly.
     void push (double inputLevelDb, double compGainDb);
 
     static constexpr int historySize = 360;
+    static constexpr int pushesPerScroll = 2;
 
     // Envelope half-height fraction for a level in dB: 0 at -60 dB and below, 1 at 0 dB.
     static double amplitudeFor (double levelDb);
@@ -71,6 +75,8 @@ private:
     std::pair<double, double> newestLook { 1.0, 0.0 };
     int sameLookRun = historySize;
     double coveredAmplitude = 1.0; // the largest amplitude the history held after the last push
+    std::array<std::pair<double, double>, pushesPerScroll> held {}; // readings not yet written
+    int heldCount = 0;
     std::array<double, historySize> amplitudes;
     juce::String paintedOut, paintedGr;
     juce::String shownOut, shownGr; // what the captions show, as of the last push

@@ -112,7 +112,10 @@ TEST_P (ScopeScroll, TickInvalidatesOnlyTheTracesBand)
 
     for (int i = 0; i < 30; ++i)
     {
-        holder.scope.push (quiet (i), -2.0);
+        // The trace scrolls on every second entry, by both.
+        holder.scope.push (quiet (2 * i), -2.0);
+        EXPECT_TRUE (window.invalid.isEmpty()) << "frame " << i << ": " << window.invalid.getBounds().toString();
+        holder.scope.push (quiet (2 * i + 1), -2.0);
         const auto area = window.invalid.getBounds();
         ASSERT_FALSE (area.isEmpty()) << "the trace scrolled";
         EXPECT_LT (area.getHeight(), holder.getHeight() / 10) << "frame " << i << ": " << area.toString();

@@ -325,12 +325,15 @@ TEST_F (PanelStatus, ScopeAndDetectorFeeds)
     setMeters (-12, -3, 1, -4.0f);
     const int scopeStart = panel->compScope.writeIndex;
     panel->tick();
-    EXPECT_DOUBLE_EQ (panel->compScope.levelHistory[(size_t)scopeStart], -12.0);
-    EXPECT_DOUBLE_EQ (panel->compScope.grHistory[(size_t)scopeStart], -4.0);
+    panel->tick(); // the scope writes its entries two ticks at a time
+    const auto newest = (size_t) ((panel->compScope.writeIndex + CompressorScopeComponent::historySize - 1) %
+                                  CompressorScopeComponent::historySize);
+    EXPECT_DOUBLE_EQ (panel->compScope.levelHistory[newest], -12.0);
+    EXPECT_DOUBLE_EQ (panel->compScope.grHistory[newest], -4.0);
     EXPECT_FLOAT_EQ (panel->detectorCurve.targetGrDb, 4.0f);
     EXPECT_FLOAT_EQ (panel->detectorCurve.targetInputDb, -12.0f);
 
-    tickTimes (*panel, 359);
+    tickTimes (*panel, 358);
     EXPECT_EQ (panel->compScope.writeIndex, scopeStart); // 360 entries: six seconds at 60 Hz
     EXPECT_EQ (panel->detectorCurve.grWriteIndex, 360 % 96);
 }
