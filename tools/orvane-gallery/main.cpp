@@ -398,6 +398,9 @@ bool curves (OrvaneProcessor& p, const juce::File& folder)
     {
         CompressorScopeComponent scope (p);
         scope.setSize (616, 300);
+        // The captions read the meters as of the last entry written.
+        p.meterOutputDb.store (-6.4f);
+        p.meterCompGainDb.store (-3.2f);
         for (int i = 0; i < 360; ++i)
         {
             const double t = i / 60.0;
@@ -405,8 +408,6 @@ bool curves (OrvaneProcessor& p, const juce::File& folder)
             const double reduction = std::min (0.0, -(level + 14.0) * 0.9);
             scope.push (level, reduction);
         }
-        p.meterOutputDb.store (-6.4f);
-        p.meterCompGainDb.store (-3.2f);
         Sheet sheet ("compressor-scope");
         sheet.add (scope, "six seconds of input with gain reduction tint");
         ok = sheet.write (folder) && ok;
