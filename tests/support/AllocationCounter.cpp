@@ -114,6 +114,10 @@ void* allocateAligned (std::size_t size, std::align_val_t align)
         return p;
     throw std::bad_alloc();
 }
+
+void release (void* p) { rawFree (p); }
+// Aligned blocks come from _aligned_malloc and must go back to _aligned_free.
+void releaseAligned (void* p) { _aligned_free (p); }
 } // namespace
 
 namespace orvane::test
@@ -158,39 +162,7 @@ void* realloc (void* p, std::size_t size)
 void free (void* p) { rawFree (p); }
 }
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    try { return allocateAligned (size, a); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    try { return allocateAligned (size, a); } catch (...) { return nullptr; }
-}
-void operator delete (void* p) noexcept { rawFree (p); }
-void operator delete[] (void* p) noexcept { rawFree (p); }
-void operator delete (void* p, std::size_t) noexcept { rawFree (p); }
-void operator delete[] (void* p, std::size_t) noexcept { rawFree (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { rawFree (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { rawFree (p); }
-// Aligned blocks come from _aligned_malloc and must go back to _aligned_free.
-void operator delete (void* p, std::align_val_t) noexcept { _aligned_free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { _aligned_free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { _aligned_free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { _aligned_free (p); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { _aligned_free (p); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { _aligned_free (p); }
+#define ORVANE_REPLACE_OPERATORS 1
 
 #else
 // Sanitizers bring their own allocator hooks; there the counter stays at zero.
@@ -232,6 +204,9 @@ thread_local int counting = 0;
         return p;
     throw std::bad_alloc();
 }
+
+[[maybe_unused]] void release (void* p) { std::free (p); }
+[[maybe_unused]] void releaseAligned (void* p) { std::free (p); }
 } // namespace
 
 namespace orvane::test
@@ -285,7 +260,13 @@ int posix_memalign (void** out, std::size_t align, std::size_t size)
     return *out != nullptr ? 0 : 12;
 }
 }
+#endif
 
+#define ORVANE_REPLACE_OPERATORS ORVANE_COUNT_ALLOCATIONS
+#endif
+
+#if ORVANE_REPLACE_OPERATORS
+// The one set of replaced operators, over each platform's allocate/release.
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
@@ -298,20 +279,31 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 }
 void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
 void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try { return allocateAligned (size, a); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try { return allocateAligned (size, a); } catch (...) { return nullptr; }
+}
 // clang leaves sized deallocation off by default, and <new> then declares none of these.
-#if defined(__clang__) && !defined(__cpp_sized_deallocation)
+ #if defined(__clang__) && !defined(__cpp_sized_deallocation)
 void operator delete (void*, std::size_t) noexcept;
 void operator delete[] (void*, std::size_t) noexcept;
 void operator delete (void*, std::size_t, std::align_val_t) noexcept;
 void operator delete[] (void*, std::size_t, std::align_val_t) noexcept;
-#endif
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-#endif
+ #endif
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { releaseAligned (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { releaseAligned (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { releaseAligned (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { releaseAligned (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned (p); }
 #endif
