@@ -69,6 +69,14 @@ double CompReleaseCurveComponent::currentCrest() const
 namespace
 {
 constexpr int references[] = { 10, 30, 100, 300, 1000, 3000 };
+
+// Where the live point and its label are drawn.
+juce::Rectangle<float> pointArea (juce::Point<float> live) { return juce::Rectangle<float> (8.0f, 8.0f).withCentre (live); }
+
+juce::Rectangle<int> labelArea (juce::Point<float> live)
+{
+    return { (int) live.x + 8, (int) live.y - 14, 70, 14 };
+}
 } // namespace
 
 CompReleaseCurveComponent::Geometry CompReleaseCurveComponent::geometryNow() const
@@ -120,12 +128,7 @@ juce::Rectangle<int> CompReleaseCurveComponent::liveArea (const Geometry& geomet
 {
     if (! geometry.applies)
         return {};
-    const int liveX = (int) geometry.live.x, liveY = (int) geometry.live.y;
-    return juce::Rectangle<float> (8.0f, 8.0f)
-        .withCentre (geometry.live)
-        .getSmallestIntegerContainer()
-        .getUnion ({ liveX + 8, liveY - 14, 70, 14 })
-        .expanded (2);
+    return pointArea (geometry.live).getSmallestIntegerContainer().getUnion (labelArea (geometry.live)).expanded (2);
 }
 
 bool CompReleaseCurveComponent::curveMoved (const Geometry& a, const Geometry& b)
@@ -219,9 +222,7 @@ void CompReleaseCurveComponent::paint (juce::Graphics& g)
     g.strokePath (curve, juce::PathStrokeType (2.0f));
 
     g.setColour (amber);
-    g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (shown.live));
+    g.fillEllipse (pointArea (shown.live));
     g.setFont (mfd::monoFont (10.0f, true));
-    const int liveX = (int) shown.live.x, liveY = (int) shown.live.y;
-    g.drawText (shown.liveText, juce::Rectangle<int> (liveX + 8, liveY - 14, 70, 14), juce::Justification::centredLeft,
-                false);
+    g.drawText (shown.liveText, labelArea (shown.live), juce::Justification::centredLeft, false);
 }
