@@ -15,15 +15,6 @@ struct MeterReading
 {
     double momentary = 0.0, shortTerm = 0.0, integrated = 0.0, range = 0.0, truePeakMax = 0.0, seconds = 0.0;
 };
-
-// The module inside the bundle: Contents/<architecture>-<platform>/Orvane.so (or .vst3 on Windows).
-juce::File bundleModule (const juce::File& bundle)
-{
-    for (const auto& file : bundle.getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "Orvane.*"))
-        if (file.getParentDirectory().getFileName().endsWith ("-linux") || file.getParentDirectory().getFileName().endsWith ("-win"))
-            return file;
-    return {};
-}
 } // namespace
 
 TEST (HostLoudnessMeter, ReadsTheRenderToolsFiguresForTheDemoMaster)
@@ -43,7 +34,7 @@ TEST (HostLoudnessMeter, ReadsTheRenderToolsFiguresForTheDemoMaster)
 
     // The module is loaded already; opening it again reaches the same instance of its code.
     juce::DynamicLibrary module;
-    ASSERT_TRUE (module.open (bundleModule (builtBundle()).getFullPathName()));
+    ASSERT_TRUE (module.open (render::vst3ModuleBinary (builtBundle()).getFullPathName()));
     const auto read = reinterpret_cast<ReadLoudness> (module.getFunction ("orvaneTestReadLoudness"));
     if (read == nullptr)
         GTEST_SKIP() << "the bundle was built without ORVANE_TEST_HOOKS";

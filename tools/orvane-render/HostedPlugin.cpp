@@ -48,17 +48,8 @@ juce::StringArray parameterIdsOfHostedInstance (juce::AudioPluginInstance& insta
 // not a shared library is turned away before it gets there.
 bool looksLikeVst3Module (const juce::File& bundle)
 {
-    auto binary = bundle;
-    if (bundle.isDirectory())
-    {
-        binary = juce::File();
-        for (const auto& arch : bundle.getChildFile ("Contents").findChildFiles (juce::File::findDirectories, false, "*-linux"))
-            if (arch.getChildFile (bundle.getFileNameWithoutExtension() + ".so").existsAsFile())
-                binary = arch.getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-    }
-
     char magic[4] {};
-    juce::FileInputStream in (binary);
+    juce::FileInputStream in (vst3ModuleBinary (bundle));
     return in.openedOk() && in.read (magic, 4) == 4 && std::memcmp (magic, "\x7f" "ELF", 4) == 0;
 }
 #else
@@ -82,6 +73,18 @@ struct Vst3ClientVisitor : public juce::ExtensionsVisitor
     bool visited = false;
 };
 } // namespace
+
+juce::File vst3ModuleBinary (const juce::File& bundle)
+{
+    if (! bundle.isDirectory())
+        return bundle;
+    const auto name = bundle.getFileNameWithoutExtension();
+    for (const auto& arch : bundle.getChildFile ("Contents").findChildFiles (juce::File::findDirectories, false, "*"))
+        for (const auto& binary : { arch.getChildFile (name + ".so"), arch.getChildFile (name + ".vst3") })
+            if ((arch.getFileName().endsWith ("-linux") || arch.getFileName().endsWith ("-win")) && binary.existsAsFile())
+                return binary;
+    return {};
+}
 
 bool parseNumber (const juce::String& text, double& value)
 {

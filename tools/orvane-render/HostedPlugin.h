@@ -74,6 +74,10 @@ private:
     std::vector<HostedParameter> parameters;
 };
 
+/** The module binary inside a VST3 bundle folder (Contents/<arch>-linux/<name>.so or
+    Contents/<arch>-win/<name>.vst3); a file is its own module. Empty when the bundle holds none. */
+juce::File vst3ModuleBinary (const juce::File& bundle);
+
 /** Parses a whole string as a finite number; false for anything else ("", "4x", "nan", "1e999"). */
 bool parseNumber (const juce::String& text, double& value);
 
