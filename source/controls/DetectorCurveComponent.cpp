@@ -165,6 +165,7 @@ void DetectorCurveComponent::paint (juce::Graphics& g)
         || differs (w, cachedWidth) || differs (ch, cachedCurveHeight))
     {
         rebuildCurvePath (w, ch, threshold, ratio, knee);
+        curvePathChanged = true;
         cachedThresholdDb = threshold;
         cachedRatio = ratio;
         cachedKneeDb = knee;
@@ -175,39 +176,68 @@ void DetectorCurveComponent::paint (juce::Graphics& g)
     const auto xFor = [w] (float db) { return (db - displayFloorDb) * w / -displayFloorDb; };
     const auto yFor = [ch] (float db) { return ch * (1.0f - (db - displayFloorDb) / -displayFloorDb); };
 
-    g.setColour (accent.withAlpha (0.14f));
-    g.drawLine (0.0f, ch, w, 0.0f, 1.0f);
-    for (int i = 1; i <= 4; ++i)
+    // Most frames repaint only the strip's rows and the live point: the curve is drawn only where
+    // the frame reaches it, from an outline stroked once per shape and display scale.
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (curvePathChanged || strokedScale != pixelScale)
     {
-        const float x = w * (float) (i * 10) / 40.0f;
-        g.drawLine (x, 0.0f, x, ch, 1.0f);
+        strokedCurve.clear();
+        juce::PathStrokeType (2.0f).createStrokedPath (strokedCurve, curvePath, {}, pixelScale);
+        strokedScale = pixelScale;
+        curvePathChanged = false;
     }
+    // Frames that repaint only the strip skip the curve. (Cutting the region down to the curve's
+    // area would be cheaper still, but the renderer's antialiasing of these long lines depends on
+    // the region's bounds: the picture would then differ from one painted whole.)
+    constexpr float curveMargin = 5.0f; // the stroke's and the threshold dot's reach past the curve area
+    if (g.clipRegionIntersects (juce::Rectangle<float> (-curveMargin, -curveMargin, w + 2.0f * curveMargin, ch + 2.0f * curveMargin)
+                                    .getSmallestIntegerContainer()))
+    {
+        g.setColour (accent.withAlpha (0.14f));
+        g.drawLine (0.0f, ch, w, 0.0f, 1.0f);
+        for (int i = 1; i <= 4; ++i)
+        {
+            const float x = w * (float) (i * 10) / 40.0f;
+            g.drawLine (x, 0.0f, x, ch, 1.0f);
+        }
 
-    g.setColour (accent);
-    g.strokePath (curvePath, juce::PathStrokeType (2.0f));
+        g.setColour (accent);
+        g.fillPath (strokedCurve);
 
-    g.setColour (amber);
-    g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre ({ xFor (threshold), yFor (threshold) }));
+        g.setColour (amber);
+        g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre ({ xFor (threshold), yFor (threshold) }));
+    }
 
     smoothToward (smoothedGrDb, targetGrDb);
     smoothToward (smoothedInputDb, targetInputDb);
-    const float input = juce::jlimit (displayFloorDb, 0.0f, smoothedInputDb);
-    const float px = xFor (input);
-    const float py = yFor (input - smoothedGrDb);
-    const float dashes[] = { 2.0f, 2.0f };
-    g.setColour (nearWhite.withAlpha (0.35f));
-    g.drawDashedLine ({ px, py, px, ch }, dashes, 2, 1.0f);
-    g.setColour (nearWhite);
-    g.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre ({ px, py }));
+    const auto drawn = pointArea (smoothedGrDb, smoothedInputDb);
+    {
+        // Each dash is a shape of its own, clipped against the whole frame's region unless the
+        // region is first cut down to where the point and its line lie.
+        juce::Graphics::ScopedSaveState saved (g);
+        if (g.reduceClipRegion (drawn))
+        {
+            const float input = juce::jlimit (displayFloorDb, 0.0f, smoothedInputDb);
+            const float px = xFor (input);
+            const float py = yFor (input - smoothedGrDb);
+            const float dashes[] = { 2.0f, 2.0f };
+            g.setColour (nearWhite.withAlpha (0.35f));
+            g.drawDashedLine ({ px, py, px, ch }, dashes, 2, 1.0f);
+            g.setColour (nearWhite);
+            g.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre ({ px, py }));
+        }
+    }
 
     // The point eases once per paint; a paint the ticks did not foresee moves it outside what they
     // invalidated, and the next frame then draws the display whole.
-    const auto drawn = pointArea (smoothedGrDb, smoothedInputDb);
     if (! drawnPointArea.isEmpty() && drawn != drawnPointArea && ! expectedPointArea.contains (drawn))
         repaint();
     drawnPointArea = expectedPointArea = drawn;
 
     const float baseline = ch + stripGap;
+    juce::Graphics::ScopedSaveState stripClip (g);
+    if (! g.reduceClipRegion (juce::Rectangle<float> (0.0f, baseline - 1.0f, w, h - baseline + 1.0f).getSmallestIntegerContainer()))
+        return;
     g.setColour (accent.withAlpha (0.15f));
     g.drawLine (0.0f, baseline, w, baseline, 1.0f);
 

@@ -52,6 +52,9 @@ private:
     int sameReductionRun = historySize;
     std::array<float, 3> paintedSettings { -1.0e9f, -1.0e9f, -1.0e9f }; // threshold, ratio, knee
     float coveredReduction = 0.0f;        // the largest strip value after the last push
+    juce::Path strokedCurve;              // curvePath's outline at strokedScale
+    float strokedScale = 0.0f;
+    bool curvePathChanged = true;
     juce::Rectangle<int> drawnPointArea;  // where the last paint drew the point
     juce::Rectangle<int> expectedPointArea; // where the next paint should draw it, as invalidated
 

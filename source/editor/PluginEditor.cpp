@@ -126,6 +126,9 @@ OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
       tooltipWindow (this, tooltipDelayMs)
 {
     setSize (logicalSize, logicalSize);
+    // paint() and the console cover every pixel: the host's wrapper then skips its own fill under
+    // each area a frame repaints.
+    setOpaque (true);
 
     addAndMakeVisible (channelPanel);
     addChildComponent (shortcutsModal);

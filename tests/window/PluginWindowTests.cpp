@@ -16,7 +16,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <pthread.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -104,6 +106,17 @@ public:
 
     std::atomic<int> blocks { 0 };
     std::atomic<Input> input;
+
+    // CPU seconds the audio thread has used: the same with the editor open or closed, and the
+    // largest single source of spread in a whole-process reading.
+    double cpuSeconds()
+    {
+        clockid_t clock {};
+        timespec t {};
+        if (pthread_getcpuclockid (thread.native_handle(), &clock) != 0 || clock_gettime (clock, &t) != 0)
+            return 0.0;
+        return static_cast<double> (t.tv_sec) + 1e-9 * static_cast<double> (t.tv_nsec);
+    }
 
 private:
     void run()
@@ -550,9 +563,11 @@ TEST_F (PluginWindow, DrawsWithoutOpenGLOnASoftwareRasteriser)
 // for 150 %:
 //   xvfb-run -a -s "-screen 0 1920x1600x24" orvane_window_tests --gtest_also_run_disabled_tests
 //       --gtest_filter=*Cpu*
-// ORVANE_CPU_SECONDS sets each window (default 10 s); ORVANE_CPU_PAGES limits the pages to those
+// ORVANE_CPU_SECONDS sets each window (default 10 s) and ORVANE_CPU_REPEAT how many windows each page
+// is measured in, one line each (default 1); ORVANE_CPU_PAGES limits the pages to those
 // whose names contain one of its comma-separated words; ORVANE_CPU_PERF names a folder that
-// receives a perf profile of this process for each open-editor case (perf must be installed).
+// receives a perf profile of this process for each open-editor case, with call graphs from DWARF (the
+// release build keeps no frame pointers; perf must be installed).
 TEST_F (PluginWindow, DISABLED_EditorCpuLoad)
 {
     const auto seconds = juce::jmax (3, juce::String (std::getenv ("ORVANE_CPU_SECONDS")).getIntValue() > 0
@@ -560,6 +575,7 @@ TEST_F (PluginWindow, DISABLED_EditorCpuLoad)
                                             : 10);
     const auto onlyPages = juce::StringArray::fromTokens (juce::String (std::getenv ("ORVANE_CPU_PAGES")), ",", "");
     const juce::String perfDir (std::getenv ("ORVANE_CPU_PERF"));
+    const auto repeats = juce::jlimit (1, 10, juce::String (std::getenv ("ORVANE_CPU_REPEAT")).getIntValue());
     const auto xServer = findXServer();
     openEditor();
     startAudio (Input::music);
@@ -570,7 +586,7 @@ TEST_F (PluginWindow, DISABLED_EditorCpuLoad)
 
     struct Share
     {
-        double process = 0.0, server = 0.0;
+        double process = 0.0, server = 0.0, audio = 0.0;
     };
     auto measure = [&] (const juce::String& name)
     {
@@ -579,7 +595,7 @@ TEST_F (PluginWindow, DISABLED_EditorCpuLoad)
         if (perfDir.isNotEmpty() && editor != nullptr)
         {
             perf = std::make_unique<juce::ChildProcess>();
-            perf->start (juce::StringArray { "perf", "record", "-q", "-e", "cpu-clock", "-F", "499", "-g", "-p",
+            perf->start (juce::StringArray { "perf", "record", "-q", "-e", "cpu-clock", "-F", "499", "--call-graph", "dwarf,16384", "-p",
                                              juce::String (static_cast<int> (getpid())), "-o",
                                              perfDir + "/" + name + ".data", "--", "sleep",
                                              juce::String (seconds) });
@@ -587,9 +603,11 @@ TEST_F (PluginWindow, DISABLED_EditorCpuLoad)
         const auto wallStart = juce::Time::getMillisecondCounterHiRes();
         const auto cpuStart = processCpuSeconds();
         const auto serverStart = processCpuSeconds (xServer);
+        const auto audioStart = pump->cpuSeconds();
         pumpMessages (seconds * 1000);
         const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
-        Share s { 100.0 * (processCpuSeconds() - cpuStart) / wall, 100.0 * (processCpuSeconds (xServer) - serverStart) / wall };
+        Share s { 100.0 * (processCpuSeconds() - cpuStart) / wall, 100.0 * (processCpuSeconds (xServer) - serverStart) / wall,
+                  100.0 * (pump->cpuSeconds() - audioStart) / wall };
         if (perf != nullptr)
             perf->waitForProcessToFinish (30000);
         return s;
@@ -648,7 +666,9 @@ TEST_F (PluginWindow, DISABLED_EditorCpuLoad)
                 if (! go (p)) // the page already shown, or a click lost
                     std::printf ("  %s at %d %%: a click changed nothing on screen\n", v.name, scale);
             if (wanted (v.name))
-                open.emplace_back (v.name, scale, measure (juce::String (v.name) + "-" + juce::String (scale)));
+                for (int r = 0; r < repeats; ++r)
+                    open.emplace_back (v.name, scale, measure (juce::String (v.name) + "-" + juce::String (scale)
+                                                               + (r > 0 ? "-" + juce::String (r + 1) : juce::String())));
         }
     }
 
@@ -663,14 +683,18 @@ TEST_F (PluginWindow, DISABLED_EditorCpuLoad)
     const auto musicClosed = measure ("closed-music");
 
     const auto share = [] (Share o, Share c) { return o.process - c.process + o.server - c.server; };
+    // The same difference without the audio thread on either side: what the editor's own threads
+    // and the X server spent.
+    const auto editorShare = [&share] (Share o, Share c) { return share (o, c) - (o.audio - c.audio); };
     std::printf ("editor CPU, %d s per page, %s; load average %s at the end, %s now\n", seconds,
                  xServer > 0 ? "X server included" : "X server not found (its share reads 0)",
                  loadOpen.toRawUTF8(), loadAverage().toRawUTF8());
     for (const auto& [name, scale, s] : open)
-        std::printf ("page %s %d %% music: %.1f %% of a core (process %.1f, X server %.1f)\n", name.toRawUTF8(),
-                     scale, share (s, musicClosed), s.process - musicClosed.process, s.server - musicClosed.server);
-    std::printf ("page rider 100 %% silence: %.1f %% of a core (process %.1f, X server %.1f)\n",
+        std::printf ("page %s %d %% music: %.1f %% of a core (process %.1f, X server %.1f; without the audio thread %.1f)\n",
+                     name.toRawUTF8(), scale, share (s, musicClosed), s.process - musicClosed.process,
+                     s.server - musicClosed.server, editorShare (s, musicClosed));
+    std::printf ("page rider 100 %% silence: %.1f %% of a core (process %.1f, X server %.1f; without the audio thread %.1f)\n",
                  share (silenceOpen, silenceClosed), silenceOpen.process - silenceClosed.process,
-                 silenceOpen.server - silenceClosed.server);
+                 silenceOpen.server - silenceClosed.server, editorShare (silenceOpen, silenceClosed));
     std::fflush (stdout);
 }
