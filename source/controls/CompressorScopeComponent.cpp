@@ -299,10 +299,17 @@ void CompressorScopeComponent::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState saved (g);
         const int corner = (int) std::ceil (cornerRadius);
         const int w = getWidth(), h = getHeight();
+        // Only the part of the image under this frame's region: the renderer builds its coverage
+        // for the whole of what it is given, and a frame mostly repaints the trace's band.
+        const auto needed = ((g.getClipBounds().toFloat() * scale).getSmallestIntegerContainer() - traceOrigin)
+                                .getIntersection (trace.getBounds());
         for (auto [x, y] : { std::pair { 0, 0 }, { w - corner, 0 }, { 0, h - corner }, { w - corner, h - corner } })
             g.excludeClipRegion ({ x, y, corner, corner });
-        g.drawImageTransformed (trace, juce::AffineTransform::translation ((float) traceOrigin.x, (float) traceOrigin.y)
-                                           .scaled (1.0f / scale));
+        if (! needed.isEmpty())
+            g.drawImageTransformed (trace.getClippedImage (needed),
+                                    juce::AffineTransform::translation ((float) (traceOrigin.x + needed.getX()),
+                                                                        (float) (traceOrigin.y + needed.getY()))
+                                        .scaled (1.0f / scale));
     }
 
     const float captionH = juce::jmin (innerH, captionHeight);

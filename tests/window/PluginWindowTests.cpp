@@ -564,7 +564,7 @@ TEST_F (PluginWindow, DrawsWithoutOpenGLOnASoftwareRasteriser)
 //   xvfb-run -a -s "-screen 0 1920x1600x24" orvane_window_tests --gtest_also_run_disabled_tests
 //       --gtest_filter=*Cpu*
 // ORVANE_CPU_SECONDS sets each window (default 10 s) and ORVANE_CPU_REPEAT how many windows each page
-// is measured in, one line each (default 1); ORVANE_CPU_PAGES limits the pages to those
+// is measured in (default 1; the line then gives their median); ORVANE_CPU_PAGES limits the pages to those
 // whose names contain one of its comma-separated words; ORVANE_CPU_PERF names a folder that
 // receives a perf profile of this process for each open-editor case, with call graphs from DWARF (the
 // release build keeps no frame pointers; perf must be installed).
@@ -689,10 +689,30 @@ TEST_F (PluginWindow, DISABLED_EditorCpuLoad)
     std::printf ("editor CPU, %d s per page, %s; load average %s at the end, %s now\n", seconds,
                  xServer > 0 ? "X server included" : "X server not found (its share reads 0)",
                  loadOpen.toRawUTF8(), loadAverage().toRawUTF8());
-    for (const auto& [name, scale, s] : open)
-        std::printf ("page %s %d %% music: %.1f %% of a core (process %.1f, X server %.1f; without the audio thread %.1f)\n",
-                     name.toRawUTF8(), scale, share (s, musicClosed), s.process - musicClosed.process,
-                     s.server - musicClosed.server, editorShare (s, musicClosed));
+    // One line per page and scale: with several windows, the median and every window's reading.
+    const auto median = [] (std::vector<double> v)
+    {
+        std::sort (v.begin(), v.end());
+        return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
+    };
+    for (size_t i = 0; i < open.size(); i += (size_t) repeats)
+    {
+        std::vector<double> total, process, server, editorOnly;
+        juce::String readings;
+        for (size_t k = i; k < i + (size_t) repeats && k < open.size(); ++k)
+        {
+            const auto& s = std::get<2> (open[k]);
+            total.push_back (share (s, musicClosed));
+            process.push_back (s.process - musicClosed.process);
+            server.push_back (s.server - musicClosed.server);
+            editorOnly.push_back (editorShare (s, musicClosed));
+            readings << (readings.isEmpty() ? "" : " ") << juce::String (total.back(), 1);
+        }
+        std::printf ("page %s %d %% music: %.1f %% of a core (process %.1f, X server %.1f; without the audio thread %.1f%s)\n",
+                     std::get<0> (open[i]).toRawUTF8(), std::get<1> (open[i]), median (total), median (process),
+                     median (server), median (editorOnly),
+                     repeats > 1 ? ("; median of " + readings).toRawUTF8() : "");
+    }
     std::printf ("page rider 100 %% silence: %.1f %% of a core (process %.1f, X server %.1f; without the audio thread %.1f)\n",
                  share (silenceOpen, silenceClosed), silenceOpen.process - silenceClosed.process,
                  silenceOpen.server - silenceClosed.server, editorShare (silenceOpen, silenceClosed));
