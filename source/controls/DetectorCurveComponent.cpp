@@ -122,6 +122,7 @@ bool DetectorCurveComponent::wouldPaintTheSame() const
 
 void DetectorCurveComponent::rebuildCurvePath (float width, float height, float thresholdDb, float ratio, float kneeDb)
 {
+    strokedScale = 0.0f; // the outline follows the path: stroked again at the next paint
     curvePath.clear();
     const int n = std::max ((int) width, 2);
     curvePath.preallocateSpace (3 * (n + 2));
@@ -165,7 +166,6 @@ void DetectorCurveComponent::paint (juce::Graphics& g)
         || differs (w, cachedWidth) || differs (ch, cachedCurveHeight))
     {
         rebuildCurvePath (w, ch, threshold, ratio, knee);
-        curvePathChanged = true;
         cachedThresholdDb = threshold;
         cachedRatio = ratio;
         cachedKneeDb = knee;
@@ -179,12 +179,11 @@ void DetectorCurveComponent::paint (juce::Graphics& g)
     // Most frames repaint only the strip's rows and the live point: the curve is drawn only where
     // the frame reaches it, from an outline stroked once per shape and display scale.
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (curvePathChanged || strokedScale != pixelScale)
+    if (strokedScale != pixelScale)
     {
         strokedCurve.clear();
         juce::PathStrokeType (2.0f).createStrokedPath (strokedCurve, curvePath, {}, pixelScale);
         strokedScale = pixelScale;
-        curvePathChanged = false;
     }
     // Frames that repaint only the strip skip the curve. (Cutting the region down to the curve's
     // area would be cheaper still, but the renderer's antialiasing of these long lines depends on

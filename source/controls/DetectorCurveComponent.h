@@ -53,8 +53,7 @@ private:
     std::array<float, 3> paintedSettings { -1.0e9f, -1.0e9f, -1.0e9f }; // threshold, ratio, knee
     float coveredReduction = 0.0f;        // the largest strip value after the last push
     juce::Path strokedCurve;              // curvePath's outline at strokedScale
-    float strokedScale = 0.0f;
-    bool curvePathChanged = true;
+    float strokedScale = 0.0f;            // 0: not stroked since the path was last built
     juce::Rectangle<int> drawnPointArea;  // where the last paint drew the point
     juce::Rectangle<int> expectedPointArea; // where the next paint should draw it, as invalidated
 
