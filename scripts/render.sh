@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Masters a file in one command on a fresh machine: sets up, builds the release plug-in (VST3 and
 # LV2, with the factory presets) and the render tool, installs them for this user and renders.
-#   scripts/render.sh                   renders the built-in demo mix and prints its summary
+#   scripts/render.sh                   masters the built-in demo mix through the assistant (streaming) and
+#                                       prints its explanation and the before/after table
 #   scripts/render.sh IN OUT [options]  masters IN into OUT (scripts/render.sh --help lists the options)
 set -euo pipefail
 
@@ -36,6 +37,6 @@ echo "render: installed the factory presets in $presets" >&2
 
 tool="$root/build-release/orvane-render"
 if [ $# -eq 0 ]; then
-    exec "$tool" --demo "$root/build-release/demo"
+    exec "$tool" --demo "$root/build-release/demo" --assist streaming
 fi
 exec "$tool" "$@"

@@ -2,13 +2,16 @@
 // track, and reports peak, true peak and loudness before and after.
 
 #include "Album.h"
+#include "Assist.h"
 #include "AudioFiles.h"
+#include "Catalogue.h"
 #include "DemoMix.h"
 #include "FileSafety.h"
 #include "HostedPlugin.h"
 #include "Json.h"
 #include "Presets.h"
 #include "Render.h"
+#include "TestMixes.h"
 #include "common/Terminal.h"
 
 #include <CLI/CLI.hpp>
@@ -34,13 +37,24 @@ constexpr double progressAfterSeconds = 5.0;
 const char* const usageLines =
     "usage: orvane-render IN OUT [options]     master IN (WAV, AIFF or FLAC) into OUT\n"
     "       orvane-render --album OUTDIR IN... master every IN with the same settings into OUTDIR\n"
+    "       orvane-render IN OUT --assist [streaming|loud|dynamic]   listen, propose, master and explain\n"
+    "       orvane-render IN OUT --reference REF                     ... to match a reference track\n"
+    "       orvane-render --analyse IN         print what the assistant hears in IN\n"
+    "       orvane-render --manifest FILE [--shard I/N] [--force]   master every row of a CSV manifest\n"
+    "       orvane-render --manifest FILE --collect                 report the whole catalogue\n"
     "       orvane-render --demo [DIR]         render a built-in demo mix into DIR\n"
     "       orvane-render --list-params        list the parameters\n"
     "       orvane-render --list-presets       list the factory presets\n";
 
 const char* const helpFooter =
     "OUT gets its format from its extension (.wav, .aif, .aiff, .flac) and the input's sample\n"
-    "rate. A mono input is played into both channels; the output is stereo.";
+    "rate. A mono input is played into both channels; the output is stereo.\n"
+    "A manifest has a header row naming its columns: input, output and optionally preset, state,\n"
+    "set (ID=VALUE ...), target_lufs, assist; relative paths are taken from its folder, and a\n"
+    "row's cells override the options given here. Each output gets a sidecar (.NAME.orvane.json);\n"
+    "a row whose output and sidecar are current is skipped.\n"
+    "Exit status: 0 done, 1 failure, 2 usage error, 3 loudness target not reached, 4 some\n"
+    "manifest rows failed (listed), 5 manifest invalid (nothing rendered), 130 interrupted.";
 
 struct Failure
 {
@@ -56,6 +70,10 @@ struct Options
     int blockSize = 512, jobs = 0;
     std::optional<double> targetLufs, maxTruePeakDb;
     bool acceptTruncated = false, inPlace = false;
+    juce::String manifest, shard; // --manifest FILE, --shard I/N
+    bool force = false, collect = false;
+    AssistOptions assistant;
+    juce::String makeTestMixes;
     bool demo = false, listParams = false, listPresets = false, latencyCompensation = true, quiet = false, json = false,
          help = false;
 };
@@ -93,6 +111,18 @@ int wholeNumberIn (const juce::String& text, int highest, const juce::String& fa
     return static_cast<int> (number);
 }
 
+void checkManifestOptions (const Options& options)
+{
+    if (! options.positional.isEmpty() || options.demo || options.albumFolder.isNotEmpty())
+        throw Failure { "--manifest takes no files, --album or --demo: the manifest names the files", exitUsage };
+    if (options.saveStateFile.isNotEmpty())
+        throw Failure { "--save-state does not go with --manifest (each row has its own settings)", exitUsage };
+    if (options.inPlace)
+        throw Failure { "--in-place does not go with --manifest: a second run would master the master", exitUsage };
+    if (options.shard.isNotEmpty() && ! parseShard (options.shard))
+        throw Failure { "--shard takes I/N with 0 <= I < N, e.g. --shard 0/4, not '" + options.shard + "'", exitUsage };
+}
+
 /** The usage lines stand in for the parser's one-line synopsis. */
 class HelpFormatter : public CLI::Formatter
 {
@@ -111,9 +141,11 @@ struct CommandLine
 {
     std::vector<std::string> positional, settings;
     std::string stateFile, saveStateFile, pluginPath, bits, albumFolder, presetName, block, jobs, targetLufs,
-        maxTruePeak;
+        maxTruePeak, analyse, assist, reference, compare, makeTestMixes;
     bool acceptTruncated = false, inPlace = false, demo = false, listParams = false, listPresets = false,
          noLatencyCompensation = false, quiet = false, json = false;
+    std::string manifest, shard;
+    bool force = false, collect = false;
 
     /** Every option, with its help line. */
     void define (CLI::App& app)
@@ -151,6 +183,22 @@ struct CommandLine
         app.add_flag ("--in-place", inPlace, "allow OUT to be the input file itself (replaced once complete)");
         app.add_option ("--plugin", pluginPath, "the VST3 bundle to load (default: the one built with this tool)")
             ->type_name ("PATH");
+        app.add_option ("--analyse", analyse, "print the analysis of IN: loudness, tonal balance, low end, dynamics, faults")
+            ->type_name ("IN");
+        app.add_option ("--assist", assist,
+                        "propose a complete setting for IN, master with it to the intent's loudness and\n"
+                        "ceiling, and explain every move (default: streaming); --set still overrides single\n"
+                        "parameters, --target-lufs and --max-true-peak the intent's figures")
+            ->type_name ("[INTENT]");
+        app.add_option ("--reference", reference, "as --assist, matching the balance and loudness of REF")->type_name ("REF");
+        app.add_option ("--compare", compare, "with --assist: write the loudest 30 s before and after, at equal loudness,\n"
+                                              "into DIR (before.wav, after.wav)")
+            ->type_name ("DIR");
+        app.add_option ("--make-test-mixes", makeTestMixes)->group ("");
+        app.add_option ("--manifest", manifest, "master every row of a CSV manifest (see below)")->type_name ("FILE");
+        app.add_option ("--shard", shard, "with --manifest: take rows I, I+N, I+2N... (0 <= I < N)")->type_name ("I/N");
+        app.add_flag ("--force", force, "with --manifest: render rows that are already done as well");
+        app.add_flag ("--collect", collect, "with --manifest: report every row from the sidecars, render nothing");
         app.add_flag ("--demo", demo, "render a built-in demo mix into DIR (default: the current folder)");
         app.add_flag ("--list-params", listParams, "list the parameters");
         app.add_flag ("--list-presets", listPresets, "list the factory presets");
@@ -185,6 +233,7 @@ Options parseArguments (const juce::StringArray& args)
     std::vector<std::string> argv;
     for (const auto& a : args)
         argv.push_back (a.toStdString());
+    argv = spellOutAssistIntent (argv);
     // The parser would read "--json=1" as a switch turned on; a value there is a mistake.
     for (const auto& a : argv)
         if (const auto equals = a.find ('='); a.rfind ("--", 0) == 0 && equals != std::string::npos
@@ -235,6 +284,16 @@ Options parseArguments (const juce::StringArray& args)
     options.latencyCompensation = ! line.noLatencyCompensation;
     options.quiet = line.quiet;
     options.json = line.json;
+    options.manifest = line.manifest;
+    options.shard = line.shard;
+    options.force = line.force;
+    options.collect = line.collect;
+    options.assistant.analyse = line.analyse;
+    if (app.count ("--assist") > 0)
+        options.assistant.assist = juce::String (line.assist);
+    options.assistant.reference = line.reference;
+    options.assistant.compare = line.compare;
+    options.makeTestMixes = line.makeTestMixes;
 
     if (app.count ("--preset") > 0)
     {
@@ -258,11 +317,14 @@ Options parseArguments (const juce::StringArray& args)
     if (app.count ("--jobs") > 0)
         options.jobs = wholeNumberIn (line.jobs, maximumJobs, "--jobs takes a whole number from 1 to " + juce::String (maximumJobs));
 
-    if (options.maxTruePeakDb && ! options.targetLufs)
+    if (options.maxTruePeakDb && ! options.targetLufs && ! options.assistant.proposes())
         throw Failure { "--max-true-peak goes with --target-lufs", exitUsage };
 
     if (options.presetName.isNotEmpty() && options.stateFile.isNotEmpty())
         throw Failure { "--preset and --state both choose the starting state; give one", exitUsage };
+
+    if (options.manifest.isEmpty() && (options.shard.isNotEmpty() || options.force || options.collect))
+        throw Failure { "--shard, --force and --collect go with --manifest", exitUsage };
 
     if (options.listPresets)
     {
@@ -273,6 +335,13 @@ Options parseArguments (const juce::StringArray& args)
     {
         if (! options.positional.isEmpty() || options.demo || options.albumFolder.isNotEmpty())
             throw Failure { "--list-params takes no files", exitUsage };
+    }
+    else if (options.assistant.analyse.isNotEmpty() || options.makeTestMixes.isNotEmpty())
+    {
+    }
+    else if (options.manifest.isNotEmpty())
+    {
+        checkManifestOptions (options);
     }
     else if (options.albumFolder.isNotEmpty())
     {
@@ -292,6 +361,9 @@ Options parseArguments (const juce::StringArray& args)
                                                      : juce::String ("expected two file names, IN and OUT (see --help)"),
                         exitUsage };
     }
+
+    checkAssistOptions (options.assistant, { options.positional.size(), options.albumFolder.isNotEmpty(), options.demo,
+                                             options.presetName.isNotEmpty() || options.stateFile.isNotEmpty() });
 
     for (const auto& setting : options.settings)
     {
@@ -545,6 +617,47 @@ juce::File bundleInUse (const Options& options)
     return options.pluginPath.isNotEmpty() ? resolvePath (options.pluginPath) : defaultBundle();
 }
 
+AssistCommand assistCommandFor (const Options& options)
+{
+    AssistCommand command;
+    command.options = options.assistant;
+    if (options.assistant.reference.isNotEmpty())
+        command.reference = resolvePath (options.assistant.reference);
+    if (options.assistant.compare.isNotEmpty())
+        command.compareFolder = resolvePath (options.assistant.compare);
+    command.json = options.json;
+    command.quiet = options.quiet;
+    for (const auto& setting : options.settings)
+        command.userSettingIds.add (setting.upToFirstOccurrenceOf ("=", false, false).trim());
+    command.bundle = bundleInUse (options);
+    if (options.saveStateFile.isNotEmpty())
+        command.saveState = [path = options.saveStateFile] (HostedPlugin& plugin) { saveState (plugin, path); };
+    return command;
+}
+
+int renderManifest (const Options& options)
+{
+    CatalogueOptions catalogue;
+    catalogue.manifest = resolvePath (options.manifest);
+    catalogue.bundle = bundleInUse (options);
+    catalogue.presetName = options.presetName;
+    if (options.stateFile.isNotEmpty())
+        catalogue.stateFile = resolvePath (options.stateFile);
+    catalogue.settings = options.settings;
+    catalogue.bits = options.bits;
+    catalogue.blockSize = options.blockSize;
+    catalogue.latencyCompensation = options.latencyCompensation;
+    catalogue.targetLufs = options.targetLufs;
+    catalogue.maxTruePeakDb = options.maxTruePeakDb;
+    catalogue.acceptTruncated = options.acceptTruncated;
+    catalogue.jobs = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
+    if (options.shard.isNotEmpty())
+        catalogue.shard = *parseShard (options.shard);
+    catalogue.force = options.force;
+    catalogue.json = options.json;
+    return options.collect ? collectManifest (catalogue) : runManifest (catalogue);
+}
+
 int targetOutcome (const MasterOutcome& outcome, const juce::String& where)
 {
     if (outcome.reached)
@@ -561,6 +674,8 @@ int renderFile (const Options& options, const juce::File& inFile, const juce::Fi
     const auto& plan = request.tracks.front();
     request.showProgress = ! options.quiet && tools::isTerminal (stderr)
                            && static_cast<double> (plan.frames) > progressAfterSeconds * plan.sampleRate;
+    if (options.assistant.proposes())
+        return assistCommand (assistCommandFor (options), request, false);
 
     const auto outcome = master (request);
     if (options.saveStateFile.isNotEmpty())
@@ -605,6 +720,8 @@ int renderAlbum (const Options& options)
         request.tracks.push_back (planTrack (in, out, planOptions (options)));
     }
     request.showProgress = ! options.quiet && tools::isTerminal (stderr);
+    if (options.assistant.proposes())
+        return assistCommand (assistCommandFor (options), request, true);
 
     const auto outcome = master (request);
     if (options.saveStateFile.isNotEmpty())
@@ -664,6 +781,11 @@ int run (const juce::StringArray& args)
             return 0;
         }
 
+        if (options.makeTestMixes.isNotEmpty())
+            return writeTestMixes (resolvePath (options.makeTestMixes));
+        if (options.assistant.analyse.isNotEmpty())
+            return analyseCommand (assistCommandFor (options), resolvePath (options.assistant.analyse));
+
         if (options.listPresets)
         {
             std::cout << describeFactoryPresets();
@@ -678,6 +800,9 @@ int run (const juce::StringArray& args)
                 saveState (*plugin, options.saveStateFile);
             return 0;
         }
+
+        if (options.manifest.isNotEmpty())
+            return renderManifest (options);
 
         if (options.demo)
             return renderDemo (options);
