@@ -1,6 +1,13 @@
 #pragma once
 
 #include "MixFigures.h"
+#include "Spectrum.h"
+
+#include "chain/Loudness.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
 
 namespace zav::orvane
 {
@@ -8,9 +15,53 @@ namespace zav::orvane
 // or from a plug-in's audio, it allocates only in prepareMixAnalyser, so it may run on an audio
 // thread; finishMixAnalysis reads the collected figures out (it allocates: never on that thread).
 // The result depends only on the samples and the rate: the same bits on every platform.
+//
+// Inside, the samples are gathered into hops of half an analysis frame and everything is measured a
+// hop at a time (the last partial hop only in finishMixAnalysis), so the figures do not depend on
+// how the stream was cut into blocks. A hop carries one FFT of the frame (about 0.7 s at 48 kHz, a
+// 32768-point transform there): fed from an audio thread, one block in every few dozen pays it.
+struct MixSampleSums
+{
+    std::int64_t samples = 0;
+    double sumL = 0.0, sumR = 0.0;               // for the offsets
+    double sumLL = 0.0, sumRR = 0.0, sumLR = 0.0; // energies and correlation
+    bool identical = true;                        // every left sample equals its right one
+};
+
+// Runs of samples at the running peak; a higher peak later voids the runs counted below it.
+struct ClipRuns
+{
+    double peak = 0.0;
+    double countedFloor = 0.0; // quietest sample in a counted run (meaningful while runs are counted)
+    std::array<int, 2> run {};
+    std::array<double, 2> runMin {};
+    std::array<std::int64_t, 2> runs {}, clipped {};
+};
+
+// Welch sums per bin (0 to size / 2): |X|^2 of each channel and Re (XL conj XR), each times 4.
+struct MixSpectra
+{
+    std::vector<double> powerL, powerR, cross;
+    double windowPower = 0.0; // sum over frames of the squared window over the samples each frame held
+    std::int64_t frames = 0;
+};
+
 struct MixAnalyser
 {
-    // (members: defined with the implementation)
+    double requestedRate = 48000.0; // as given, for the supported-rate check
+    double sampleRate = 48000.0;    // as used (a nonsensical rate is replaced)
+    int hop = 0;                    // half a frame
+    FftPlan fft;
+    std::vector<double> window;
+    std::vector<float> frameL, frameR; // the previous hop, then the hop being filled
+    int fill = 0;                      // samples in the hop being filled
+    std::int64_t hops = 0;
+    std::vector<double> re, im; // transform scratch
+    MixSpectra spectra;
+    MixSampleSums sums;
+    ClipRuns clips;
+    LoudnessState loudness;
+    double shortTermMax = loudnessNone;
 };
 
 // Sizes everything for a sample rate and starts empty; allocates.
