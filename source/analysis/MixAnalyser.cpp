@@ -211,17 +211,18 @@ struct SpectrumReader
     }
 };
 
-void findFaults (MixAnalysis& m, const ClipRuns& clips)
+void findFaults (MixAnalysis& m)
 {
     auto& f = m.faults;
-    constexpr double dcFaultBelow = 0.001; // -60 dBFS: more than music's own asymmetry ever averages to
+    constexpr double dcFaultFrom = 0.001; // -60 dBFS: more than music's own asymmetry ever averages to
     const double dc = std::max (std::abs (f.dcOffset[0]), std::abs (f.dcOffset[1]));
-    if (dc >= dcFaultBelow)
+    if (dc >= dcFaultFrom)
         f.found.push_back ({ FaultKind::dcOffset, -1, amplitudeDb (dc) });
-    (void) clips;
     if (f.clippedRuns > 0)
         f.found.push_back ({ FaultKind::clipping, -1, static_cast<double> (f.clippedRuns) });
-    constexpr double rumbleFaultDb = -20.0;
+    // The modern target's density carries -22 dB of a master's energy below 30 Hz, and -14 dB if its
+    // sub stayed flat down to 5 Hz, more than the deepest hip-hop: -15 dB is rumble, not bass.
+    constexpr double rumbleFaultDb = -15.0;
     if (f.rumbleDb > rumbleFaultDb)
         f.found.push_back ({ FaultKind::rumble, -1, f.rumbleDb });
 
@@ -471,7 +472,7 @@ MixAnalysis finishMixAnalysis (const MixAnalyser& a)
     const double whole = spectrum.over (rumbleFromHz, 0.5 * rate).channels();
     if (whole > 0.0)
         m.faults.rumbleDb = powerDb (spectrum.over (rumbleFromHz, rumbleToHz).channels() / whole, noLevelDb);
-    findFaults (m, clips);
+    findFaults (m);
 
     // Problems, the most fundamental first.
     if (!(a.requestedRate >= minSupportedRate && a.requestedRate <= maxSupportedRate))
