@@ -1,3 +1,4 @@
+#include "ChainConfigurations.h"
 #include "ChainTestSignals.h"
 #include "chain/Chain.h"
 
@@ -26,6 +27,7 @@ struct ChainRun
     StereoSignal in; // fed in double precision, as the processor widens the ring's floats
     std::vector<float> ringL, ringR;
     std::vector<double> outL, outR, riderDb, compDb, makeupDb, dynamicsDb;
+    bool blockPath = false; // processChainBlock, one pair per call, instead of processChainSample
 
     ChainRun (const StereoSignal& input) : in (input), ringL (toFloat (input.left)), ringR (toFloat (input.right)) {}
 
@@ -46,8 +48,11 @@ struct ChainRun
             for (auto i = start; i < std::min (n, start + blockSize); ++i)
             {
                 const auto end = std::min<std::int64_t> (std::int64_t (i) + ringDelay + 1, std::int64_t (n));
-                const auto r = processChainSample (state, params, coeffs, fs, 1000.0 / fs, in.left[i], in.right[i],
-                                                   ringL.data(), ringR.data(), end, std::int64_t (i));
+                double l = in.left[i], rr = in.right[i];
+                const auto r = blockPath ? processChainBlock (state, params, coeffs, &l, &rr, 1, ringL.data(),
+                                                              ringR.data(), end, std::int64_t (i))
+                                         : processChainSample (state, params, coeffs, fs, 1000.0 / fs, l, rr,
+                                                               ringL.data(), ringR.data(), end, std::int64_t (i));
                 outL[i] = r.outL;
                 outR[i] = r.outR;
                 riderDb[i] = r.riderGainDb;
@@ -138,90 +143,10 @@ StereoSignal loudMusic (double seconds, double level = 0.7)
     return musicLike (std::size_t (seconds * fs), fs, level);
 }
 
-// Settings that take every path through the chain.
-struct Configuration
-{
-    const char* name;
-    void (*apply) (ChainParams&);
-};
-const Configuration configurations[] = {
-    { "defaults", [] (ChainParams&) {} },
-    { "tone stages before the compressor",
-      [] (ChainParams& p)
-      {
-          p.preamp.enabled = p.eq.enabled = true;
-          p.preamp.driveDb = 12.0;
-          p.eq.lowGainDb = 6.0;
-          p.eq.hpfHz = 60.0;
-      } },
-    { "tone stages after the compressor",
-      [] (ChainParams& p)
-      {
-          p.preamp.enabled = p.eq.enabled = true;
-          p.preamp.driveDb = 12.0;
-          p.eq.midGainDb = -6.0;
-          p.eq.driveDb = 6.0;
-          p.preampPostComp = p.eqPostComp = true;
-      } },
-    { "only the preamp after", [] (ChainParams& p) { p.preamp.enabled = p.eq.enabled = p.preampPostComp = true; } },
-    { "only the EQ after", [] (ChainParams& p) { p.preamp.enabled = p.eq.enabled = p.eqPostComp = true; } },
-    { "Radi-Dizodi II, heavy",
-      [] (ChainParams& p)
-      {
-          p.dynamics.comp.architecture = p.tube.architecture = 2;
-          p.dynamics.comp.thresholdDb = -30.0;
-          p.dynamics.comp.ratio = 8.0;
-      } },
-    { "Clean", [] (ChainParams& p) { p.dynamics.comp.architecture = p.tube.architecture = 0; } },
-    { "comp link 0.5 into a hot limiter",
-      [] (ChainParams& p)
-      {
-          p.limiter.compLinkAmount = 0.5;
-          p.limiter.inputDb = 6.0;
-          p.dynamics.comp.thresholdDb = -32.0;
-      } },
-    { "expander, lookahead off",
-      [] (ChainParams& p)
-      {
-          p.dynamics.comp.expander = true;
-          p.limiter.lookaheadEnabled = false;
-      } },
-    { "guard off, lookahead 20 ms",
-      [] (ChainParams& p)
-      {
-          p.phaseGuard.enabled = false;
-          p.limiter.lookaheadMs = 20.0;
-      } },
-    { "mid/side detection", [] (ChainParams& p) { p.dynamics.detector.msMode = true; } },
-    { "side-focused detection, wide side-chain filter",
-      [] (ChainParams& p)
-      {
-          p.dynamics.detector.msMode = p.dynamics.detector.focusSide = true;
-          p.dynamics.detector.msLinked = false;
-          p.dynamics.detector.scHpfHz = 250.0;
-      } },
-    { "limiter plain: fixed link, flat detector, no hold, adaptation or make-up, no true peak",
-      [] (ChainParams& p)
-      {
-          auto& l = p.limiter;
-          l.linkAdaptive = l.freqWeighted = l.releaseAdaptEnabled = l.autoMakeupEnabled = l.truePeak = false;
-          l.detectorHoldMs = 0.0;
-          l.inputDb = 9.0;
-      } },
-    { "limiter hard knee, 12 dB into -3 dB",
-      [] (ChainParams& p)
-      {
-          p.limiter.kneeDb = 0.0;
-          p.limiter.inputDb = 12.0;
-          p.limiter.ceilingDb = -3.0;
-          p.limiter.lookaheadMs = 0.3;
-      } },
-};
-
 TEST (Chain, MatchesTheStagesComposedInOrder)
 {
     const auto in = loudMusic (0.4);
-    for (const auto& row : configurations)
+    for (const auto& row : chainConfigurations)
     {
         auto paramsAt = [&row] (ChainParams& p, std::size_t) { row.apply (p); };
         ChainState state;
@@ -233,59 +158,6 @@ TEST (Chain, MatchesTheStagesComposedInOrder)
         double worst = 0.0;
         reference.run (io, paramsAt, worst, got);
         EXPECT_LT (worst, 1e-9) << row.name;
-    }
-}
-
-TEST (Chain, BlocksMatchPairByPairToTheLastBit)
-{
-    // Runs of uneven lengths, across the block's internal passes, with a NaN and a +-1e300 burst
-    // inside: the block path must give exactly what the pair-by-pair path gives.
-    const int runs[] = { 1, 7, 256, 300, 2048, 513, 31 };
-    auto in = loudMusic (0.25);
-    const auto n = in.left.size();
-    in.left[9000] = std::numeric_limits<double>::quiet_NaN();
-    for (std::size_t i = 20000; i < 20010; ++i)
-        in.right[i] = (i % 2 == 0 ? 1e300 : -1e300);
-
-    // The ring reaches ringDelay past the last pair, so both paths read the same lookahead.
-    std::vector<float> ringL (toFloat (in.left)), ringR (toFloat (in.right));
-    ringL.resize (n + std::size_t (ringDelay) + 1, 0.0f);
-    ringR.resize (ringL.size(), 0.0f);
-
-    for (const auto& row : configurations)
-    {
-        ChainParams params;
-        row.apply (params);
-        ChainState pairState, blockState;
-        pairState.reserve (fs);
-        blockState.reserve (fs);
-
-        std::vector<double> blockL (in.left), blockR (in.right);
-        std::size_t i = 0;
-        for (int b = 0; i < n; ++b)
-        {
-            // Coefficients per run, as the processor builds them per block.
-            const auto count = std::min<std::size_t> (std::size_t (runs[b % 7]), n - i);
-            const auto pairCoeffs = makeChainBlockCoeffs (pairState, params, fs);
-            const auto blockCoeffs = makeChainBlockCoeffs (blockState, params, fs);
-            const auto last = processChainBlock (blockState, params, blockCoeffs, blockL.data() + i,
-                                                 blockR.data() + i, int (count), ringL.data(), ringR.data(),
-                                                 std::int64_t (i) + ringDelay + 1, std::int64_t (i));
-            ChainSampleResult pair;
-            for (auto j = i; j < i + count; ++j)
-            {
-                pair = processChainSample (pairState, params, pairCoeffs, fs, 1000.0 / fs, in.left[j], in.right[j],
-                                           ringL.data(), ringR.data(), std::int64_t (j) + ringDelay + 1,
-                                           std::int64_t (j));
-                ASSERT_EQ (pair.outL, blockL[j]) << row.name << " pair " << j;
-                ASSERT_EQ (pair.outR, blockR[j]) << row.name << " pair " << j;
-            }
-            ASSERT_EQ (pair.riderGainDb, last.riderGainDb) << row.name;
-            ASSERT_EQ (pair.compGainDb, last.compGainDb) << row.name;
-            ASSERT_EQ (pair.makeupDb, last.makeupDb) << row.name;
-            ASSERT_EQ (pair.dynamicsGainDb, last.dynamicsGainDb) << row.name;
-            i += count;
-        }
     }
 }
 
@@ -436,26 +308,29 @@ TEST (Chain, RecoversFromNonFiniteAndHugeInput)
         { "samples of -1e300", -1e300, 64 },
     };
     for (const auto& row : rows)
-    {
-        auto in = clean;
-        for (int i = 0; i < row.samples; ++i)
-            in.left[at + std::size_t (i)] = in.right[at + std::size_t (i)] = row.value;
-
-        ChainState state;
-        ChainRun r (in);
-        r.run (state, [] (ChainParams&, std::size_t) {});
-
-        for (std::size_t i = 0; i < r.outL.size(); ++i)
+        for (const bool blockPath : { false, true })
         {
-            ASSERT_TRUE (std::isfinite (r.outL[i]) && std::isfinite (r.outR[i])) << row.name << " at " << i;
-            ASSERT_LE (std::abs (r.outL[i]), 1.02) << row.name;
-        }
+            auto in = clean;
+            for (int i = 0; i < row.samples; ++i)
+                in.left[at + std::size_t (i)] = in.right[at + std::size_t (i)] = row.value;
 
-        // From 100 ms after the event the output is music again, at about its undisturbed level.
-        const auto from = at + std::size_t (0.1 * fs), to = at + std::size_t (0.4 * fs);
-        const auto got = toDb (rmsOf (r.outL, from, to)), expected = toDb (rmsOf (cleanRun.outL, from, to));
-        EXPECT_NEAR (got, expected, 3.0) << row.name;
-    }
+            ChainState state;
+            ChainRun r (in);
+            r.blockPath = blockPath;
+            r.run (state, [] (ChainParams&, std::size_t) {});
+
+            for (std::size_t i = 0; i < r.outL.size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (r.outL[i]) && std::isfinite (r.outR[i]))
+                    << row.name << (blockPath ? ", block path" : "") << " at " << i;
+                ASSERT_LE (std::abs (r.outL[i]), 1.02) << row.name;
+            }
+
+            // From 100 ms after the event the output is music again, at about its undisturbed level.
+            const auto from = at + std::size_t (0.1 * fs), to = at + std::size_t (0.4 * fs);
+            const auto got = toDb (rmsOf (r.outL, from, to)), expected = toDb (rmsOf (cleanRun.outL, from, to));
+            EXPECT_NEAR (got, expected, 3.0) << row.name << (blockPath ? ", block path" : "");
+        }
 }
 
 TEST (Chain, ReservedLookaheadChangesNeverReallocate)

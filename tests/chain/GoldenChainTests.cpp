@@ -2,6 +2,7 @@
 // out on every platform and compiler the suite runs on. When the sound changes on purpose,
 // regenerate them (ORVANE_PRINT_GOLDEN=1) in the same commit and say why.
 
+#include "ChainConfigurations.h"
 #include "GoldenSignals.h"
 #include "chain/Chain.h"
 #include "chain/Oversampler.h"
@@ -20,6 +21,7 @@ namespace zav::orvane
 namespace
 {
 using golden::Digest;
+using test::goldenSettings;
 
 struct Expected
 {
@@ -66,57 +68,6 @@ void check (const char* name, double rate, std::uint64_t digest)
     }
 }
 
-struct Setting
-{
-    const char* name;
-    void (*apply) (ChainParams&);
-    double level;
-    double side;
-};
-
-const Setting settings[] = {
-    { "defaults", [] (ChainParams&) {}, 0.5, 0.0 },
-    { "preamp and EQ before the compressor, Clean",
-      [] (ChainParams& p)
-      {
-          p.preamp.enabled = p.eq.enabled = true;
-          p.preamp.driveDb = 9.0;
-          p.eq.hpfHz = 40.0;
-          p.eq.lowGainDb = 4.0;
-          p.eq.midGainDb = -3.0;
-          p.eq.highGainDb = 3.0;
-          p.eq.driveDb = 6.0;
-          p.dynamics.comp.architecture = p.tube.architecture = 0;
-      },
-      0.5, 0.0 },
-    { "preamp and EQ after the compressor, Radi-Dizodi II",
-      [] (ChainParams& p)
-      {
-          p.preamp.enabled = p.eq.enabled = p.preampPostComp = p.eqPostComp = true;
-          p.preamp.driveDb = -6.0;
-          p.eq.highGainDb = -4.0;
-          p.dynamics.comp.architecture = p.tube.architecture = 2;
-          p.dynamics.comp.thresholdDb = -30.0;
-          p.dynamics.comp.ratio = 4.0;
-      },
-      0.5, 0.0 },
-    { "Radi-Dizodi III with the expander, Phase Guard on wide material",
-      [] (ChainParams& p)
-      {
-          p.dynamics.comp.architecture = p.tube.architecture = 3;
-          p.dynamics.comp.expander = true;
-      },
-      0.3, 0.8 },
-    { "limiter driven 12 dB into -1 dB, lookahead off",
-      [] (ChainParams& p)
-      {
-          p.limiter.inputDb = 12.0;
-          p.limiter.ceilingDb = -1.0;
-          p.limiter.lookaheadEnabled = false;
-      },
-      0.7, 0.0 },
-};
-
 // The chain as the processor runs it, at four times the host rate: coefficients per run of
 // uneven length, the input itself as the lookahead ring.
 TEST (Golden, ChainOutputDigests)
@@ -126,7 +77,7 @@ TEST (Golden, ChainOutputDigests)
     {
         const double fs = 4.0 * hostRate;
         const auto ringDelay = static_cast<std::int64_t> (fs * 0.072) + 2048;
-        for (const auto& setting : settings)
+        for (const auto& setting : goldenSettings)
         {
             const auto in = golden::programme (fs, 0.4, setting.level, setting.side);
             const auto n = in.left.size();
@@ -177,7 +128,8 @@ TEST (Golden, ResamplerAndOutputGuardDigests)
 
         for (std::size_t i = 0, b = 0; i < left.size(); ++b)
         {
-            const int count = static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (blocks[b % 7]), left.size() - i));
+            const int count =
+                static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (blocks[b % 7]), left.size() - i));
             oversampleUp (os, left.data() + i, right.data() + i, count);
             for (auto& channel : os.fourTimes)
                 for (int k = 0; k < 4 * count; ++k)
