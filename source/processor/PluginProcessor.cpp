@@ -51,6 +51,12 @@ void OrvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 
     preparedBlockSize = std::max (maximumExpectedSamplesPerBlock, 1);
     zav::orvane::prepareOversampler (oversampler, oversamplerTaps(), preparedBlockSize);
+    zav::orvane::prepareOversampler (compareDown, oversamplerTaps(), preparedBlockSize);
+    zav::orvane::prepareLevelMatch (levelMatch, sampleRate);
+    compareDryLeft.assign (static_cast<size_t> (preparedBlockSize), 0.0f);
+    compareDryRight.assign (static_cast<size_t> (preparedBlockSize), 0.0f);
+    compareWasAudible = false;
+    assistant.prepare (sampleRate);
 
     ringDelay = static_cast<std::int32_t> (sampleRate * oversamplingFactor * ringLookaheadMs / 1000.0) + ringExtraSamples;
     resizeRingBuffer();
@@ -193,6 +199,8 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
         left[i] = finiteOrZero (left[i]);
         right[i] = finiteOrZero (right[i]);
     }
+    // The mix as it comes in, also while bypassed.
+    assistant.hear (left, right, numSamples);
 
     zav::orvane::oversampleUp (oversampler, left, right, numSamples);
     float* upL = oversampler.fourTimes[0].data();
@@ -209,6 +217,34 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
     const int bypassRingDelay = std::min (bypassDelay, static_cast<int> (ringDelay));
     const int bypassLineDelay = bypassDelay - bypassRingDelay;
     constexpr int mask = bypassLineSize - 1;
+
+    // The pair the bypass path lets out now; call after writing the ring and the bypass line.
+    const auto bypassPair = [&] (std::int64_t w, double& bL, double& bR)
+    {
+        bL = bR = 0.0;
+        if (bypassLineDelay > 0)
+        {
+            const int at = (bypassWrite - 1 - bypassLineDelay) & mask;
+            bL = bypassLeft[static_cast<size_t> (at)];
+            bR = bypassRight[static_cast<size_t> (at)];
+        }
+        else if (const auto abs = w - bypassRingDelay; abs >= ringBase)
+        {
+            bL = ringLeft[static_cast<size_t> (abs - ringBase)];
+            bR = ringRight[static_cast<size_t> (abs - ringBase)];
+        }
+    };
+
+    const bool comparing = compareRequested.load (std::memory_order_relaxed);
+    const bool matching = ! bypassed && zav::orvane::levelMatchAudible (levelMatch, comparing);
+    if (matching && ! compareWasAudible)
+    {
+        zav::orvane::resetOversampler (compareDown);
+        zav::orvane::resetLevelMatch (levelMatch);
+    }
+    compareWasAudible = matching;
+    float* dryUpL = compareDown.fourTimes[0].data();
+    float* dryUpR = compareDown.fourTimes[1].data();
 
     for (int k = 0; k < n; ++k)
     {
@@ -236,6 +272,14 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
         bypassRight[static_cast<size_t> (bypassWrite)] = static_cast<float> (dR);
         bypassWrite = (bypassWrite + 1) & mask;
 
+        if (matching)
+        {
+            double bL, bR;
+            bypassPair (w, bL, bR);
+            dryUpL[k] = static_cast<float> (bL);
+            dryUpR[k] = static_cast<float> (bR);
+        }
+
         if (p < 0)
         {
             upL[k] = 0.0f;
@@ -245,22 +289,8 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
 
         if (bypassed)
         {
-            double bL = 0.0, bR = 0.0;
-            if (bypassLineDelay > 0)
-            {
-                const int at = (bypassWrite - 1 - bypassLineDelay) & mask;
-                bL = bypassLeft[static_cast<size_t> (at)];
-                bR = bypassRight[static_cast<size_t> (at)];
-            }
-            else
-            {
-                const auto abs = w - bypassRingDelay;
-                if (abs >= ringBase)
-                {
-                    bL = ringLeft[static_cast<size_t> (abs - ringBase)];
-                    bR = ringRight[static_cast<size_t> (abs - ringBase)];
-                }
-            }
+            double bL, bR;
+            bypassPair (w, bL, bR);
             upL[k] = static_cast<float> (bL);
             upR[k] = static_cast<float> (bR);
             acc.sumLL += bL * bL;
@@ -283,6 +313,15 @@ void OrvaneProcessor::processChunk (float* left, float* right, int numSamples,
     runPendingPairs (upL, upR, params, coeffs, acc);
 
     zav::orvane::oversampleDown (oversampler, left, right, numSamples);
+
+    if (matching)
+    {
+        zav::orvane::oversampleDown (compareDown, compareDryLeft.data(), compareDryRight.data(), numSamples);
+        zav::orvane::processLevelMatch (levelMatch, left, right, compareDryLeft.data(), compareDryRight.data(),
+                                        numSamples, comparing);
+        meterCompareGainDb.store (static_cast<float> (zav::orvane::levelMatchGainDb (levelMatch)),
+                                  std::memory_order_relaxed);
+    }
 
     // The decimation filter rings on the limiter's fast gain moves; the guard takes the host-rate
     // stream back under the ceiling. A bypassed block only passes through its delay.

@@ -5,6 +5,8 @@
 #include "chain/Loudness.h"
 #include "chain/Oversampler.h"
 #include "chain/TruePeakGuard.h"
+#include "processor/Assistant.h"
+#include "processor/LevelMatch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -97,6 +99,16 @@ public:
     // All memory of the signal chain; audio thread only (and prepareToPlay).
     zav::orvane::ChainState chainState;
 
+    // Listens to the input, proposes a setting, applies and reverts it (see Assistant.h).
+    MixAssistant assistant { *this };
+
+    /** Level-matched compare (any thread): the output becomes the unprocessed input, aligned with
+        the processed path and at its short-term loudness, while the chain keeps running. */
+    void setLevelMatchedCompare (bool on) noexcept { compareRequested.store (on); }
+    bool isLevelMatchedCompare() const noexcept { return compareRequested.load(); }
+    // The gain the comparison gives the unprocessed input, dB.
+    std::atomic<float> meterCompareGainDb { 0.0f };
+
     static constexpr const char* versionString = "0.8.2";
     static constexpr int numParameters = 83;
     /** Highest host rate the lookahead reservations are sized for. */
@@ -158,6 +170,13 @@ private:
     int bypassWrite = 0;
 
     PendingPairs pending;
+
+    // The level-matched compare: the bypass path's pairs, down-sampled by their own resampler.
+    std::atomic<bool> compareRequested { false };
+    bool compareWasAudible = false;
+    zav::orvane::Oversampler compareDown;
+    zav::orvane::LevelMatchState levelMatch;
+    std::vector<float> compareDryLeft, compareDryRight;
 
     // Holds the host-rate output under the hard ceiling; both the processed and the bypassed path
     // run through its delay, so they stay aligned.

@@ -49,6 +49,50 @@ extern "C" ORVANE_HOOK_EXPORT int orvaneTestReadLoudness (double* values, int co
     return n;
 }
 
+// Drives the newest live processor's assistant the way its card does, for host-level tests that
+// cannot reach the editor: action 0 reads only, 1 listens, 2 stops listening, 3 applies, 4 reverts,
+// 5 and 6 switch the level-matched compare on and off. The action runs on the plug-in's own message
+// thread, where its gestures reach the host. Writes the seconds heard when `seconds` is given and
+// returns the phase after the action (0 idle, 1 listening, 2 proposing, 3 ready, 4 failed), or -1
+// when no processor is alive.
+extern "C" ORVANE_HOOK_EXPORT int orvaneTestAssistant (int action, double* seconds);
+extern "C" ORVANE_HOOK_EXPORT int orvaneTestAssistant (int action, double* seconds)
+{
+    struct Call
+    {
+        OrvaneProcessor* processor;
+        int action;
+    } call { newest.load(), action };
+    if (call.processor == nullptr)
+        return -1;
+
+    auto act = [] (void* data) -> void*
+    {
+        const auto& c = *static_cast<Call*> (data);
+        auto& a = c.processor->assistant;
+        switch (c.action)
+        {
+            case 1: a.startListening(); break;
+            case 2: a.stopListening(); break;
+            case 3: a.apply(); break;
+            case 4: a.revert(); break;
+            case 5: c.processor->setLevelMatchedCompare (true); break;
+            case 6: c.processor->setLevelMatchedCompare (false); break;
+            default: break;
+        }
+        return nullptr;
+    };
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages != nullptr && ! messages->isThisTheMessageThread())
+        messages->callFunctionOnMessageThread (act, &call);
+    else
+        act (&call);
+
+    if (seconds != nullptr)
+        *seconds = call.processor->assistant.secondsHeard();
+    return static_cast<int> (call.processor->assistant.getPhase());
+}
+
 #else
 
 namespace orvane::hooks
