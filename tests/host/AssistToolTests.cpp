@@ -210,10 +210,13 @@ TEST_F (AssistTool, MastersOfPlantedFaultsMoveTowardTheTargetAtTheIntentsLoudnes
             EXPECT_LT (a.samplePeakDb, 0.0);
         }
 
-        auto cell = [] (double v, int width, int decimals = 2) { return juce::String (v, decimals).paddedLeft (' ', width); };
+        auto cell = [] (double v, int width, int decimals = 2)
+        {
+            return (decimals > 0 ? juce::String (v, decimals) : juce::String (juce::roundToInt (v))).paddedLeft (' ', width);
+        };
         table << juce::String (c.mix).paddedRight (' ', 16) << cell (devIn, 8) << cell (devOut, 9)
               << cell (devIn > 0.0 ? 100.0 * (1.0 - devOut / devIn) : 0.0, 6, 0) << " %"
-              << cell (proposedValue (proposal, "zav-eq-hpf-hz", 0.0), 6, 0) << (eqOn ? "" : "*") << cell (lowShelf, eqOn ? 8 : 7)
+              << cell (proposedValue (proposal, "zav-eq-hpf-hz", 0.0), 5, 0) << (eqOn ? " " : "*") << cell (lowShelf, 7)
               << cell (midBell, 10) << cell (highShelf, 9) << cell (measured.integratedLufs, 7) << cell (measured.truePeakDb, 7)
               << cell (ceiling, 9) << cell (before.stereo.monoLossBelow120Db, 9) << " /" << cell (after.stereo.monoLossBelow120Db, 6)
               << cell (before.loudness.plrDb, 7) << " /" << cell (after.loudness.plrDb, 5)

@@ -18,18 +18,18 @@ namespace orv = zav::orvane;
 
 constexpr double twoPi = 2.0 * orv::pi;
 constexpr double ln2 = 0.6931471805599453;
-constexpr double mixLoudnessLufs = -18.0; // where a mix arrives for mastering
+constexpr double mixLoudnessLufs = -20.0; // where a mix arrives for mastering, peaks to spare
 constexpr double mixPeakCeiling = 0.89;   // about -1 dBFS: no test mix clips
 
 const std::vector<TestMixInfo> mixes {
-    { "balanced", "none: on the target curve at -18 LUFS" },
+    { "balanced", "none: on the target curve at -20 LUFS" },
     { "low-end-plus6", "+6 dB of low end (shelf at 120 Hz)" },
     { "top-end-minus6", "-6 dB of top end (shelf at 5 kHz)" },
     { "boxy-300hz", "a boxy +6 dB bump at 300 Hz" },
     { "wide-bass", "wide stereo bass: most of the low end below 150 Hz in the side" },
     { "quiet-24lufs", "a mix at -24 LUFS" },
     { "over-compressed", "over-compressed: crushed dynamics near full scale" },
-    { "reference-dark", "a reference of another balance: +3 dB under 200 Hz, -4 dB above 3 kHz, at -12 LUFS" },
+    { "reference-dark", "a reference of another balance: +3 dB under 200 Hz, -4 dB above 3 kHz, at -18 LUFS" },
 };
 
 // A tiny generator of our own, so the noise is the same everywhere.
@@ -111,11 +111,13 @@ Biquad shelf (double rate, double hz, double gainDb, bool high) noexcept
                                -s * 2.0 * ((a - 1.0) + s * (a + 1.0) * c), (a + 1.0) + s * (a - 1.0) * c - k);
 }
 
-Biquad lowPass (double rate, double hz) noexcept
+// Butterworth (Q = 1 / sqrt 2) low- and high-pass.
+Biquad pass (double rate, double hz, bool high) noexcept
 {
     const auto w = orv::fastSinCos (twoPi * hz / rate);
-    const double alpha = w.sin * orv::sqrtHalf; // Q = 1 / sqrt 2
-    return Biquad::normalised ((1.0 - w.cos) / 2.0, 1.0 - w.cos, (1.0 - w.cos) / 2.0, 1.0 + alpha, -2.0 * w.cos, 1.0 - alpha);
+    const double alpha = w.sin * orv::sqrtHalf;
+    const double edge = high ? (1.0 + w.cos) / 2.0 : (1.0 - w.cos) / 2.0;
+    return Biquad::normalised (edge, high ? -2.0 * edge : 2.0 * edge, edge, 1.0 + alpha, -2.0 * w.cos, 1.0 - alpha);
 }
 
 void filter (juce::AudioBuffer<float>& audio, Biquad f)
@@ -248,10 +250,15 @@ juce::AudioBuffer<float> arrangement (double rate, double seconds, std::uint64_t
 // onto the target curve (or as near as its content allows).
 void shapeOntoTarget (juce::AudioBuffer<float>& mix, double rate)
 {
-    constexpr int rounds = 4;
+    constexpr int rounds = 6;
     constexpr double thirdOctaveQ = 4.32;
     constexpr double largestCorrectionDb = 12.0;
     const auto& target = orv::toneTargetCurve (orv::ToneTarget::modern);
+    // Off with the noise's offset and rumble, and most of the hats' excess at the very top, which
+    // narrow bells near the band's end would take many rounds to remove.
+    filter (mix, pass (rate, 20.0, true));
+    filter (mix, pass (rate, 20.0, true));
+    filter (mix, shelf (rate, 9000.0, -10.0, true));
     for (int round = 0; round < rounds; ++round)
     {
         const auto analysis = analyse (mix, rate);
@@ -276,29 +283,34 @@ void setLoudness (juce::AudioBuffer<float>& mix, double rate, double lufs)
         mix.applyGain (mixPeakCeiling / peak);
 }
 
-// Most of the low end moved into the side: it cancels when the channels are summed.
+// Most of the low end moved into the side: it cancels when the channels are summed. The split is
+// run forwards and backwards, so the low part is in phase with the mix and the tone stays put.
 void widenBass (juce::AudioBuffer<float>& mix, double rate)
 {
     constexpr double splitHz = 150.0;
     juce::AudioBuffer<float> low (mix);
-    filter (low, lowPass (rate, splitHz));
-    filter (low, lowPass (rate, splitHz));
+    for (int direction = 0; direction < 2; ++direction)
+    {
+        filter (low, pass (rate, splitHz, false));
+        filter (low, pass (rate, splitHz, false));
+        low.reverse (0, low.getNumSamples());
+    }
+    constexpr double midKept = 0.55, midToSide = 0.8; // the mono sum loses about 5 dB down there
     for (int i = 0; i < mix.getNumSamples(); ++i)
     {
         const double l = low.getSample (0, i), r = low.getSample (1, i);
         const double mid = 0.5 * (l + r), side = 0.5 * (l - r);
-        const double newMid = 0.55 * mid, newSide = side + 0.8 * mid;
+        const double newMid = midKept * mid, newSide = side + midToSide * mid;
         mix.setSample (0, i, static_cast<float> (mix.getSample (0, i) - l + newMid + newSide));
         mix.setSample (1, i, static_cast<float> (mix.getSample (1, i) - r + newMid - newSide));
     }
 }
 
-// A fast peak compressor at 8:1 with deep gain reduction, then a soft clip: a mix squashed flat.
+// An instant peak compressor at 8:1 with deep gain reduction into a soft clip: a mix squashed flat.
 void overCompress (juce::AudioBuffer<float>& mix, double rate)
 {
-    const double attack = 1.0 - orv::fastExp (-1.0 / (0.001 * rate));
-    const double release = 1.0 - orv::fastExp (-1.0 / (0.04 * rate));
-    constexpr double thresholdDb = -30.0, ratio = 8.0;
+    const double release = orv::fastExp (-1.0 / (0.05 * rate));
+    constexpr double thresholdDb = -30.0, ratio = 8.0, drive = 8.0;
     const float peak = peakOf (mix);
     if (peak <= 0.0f)
         return;
@@ -307,12 +319,14 @@ void overCompress (juce::AudioBuffer<float>& mix, double rate)
     for (int i = 0; i < mix.getNumSamples(); ++i)
     {
         const double level = std::max (std::abs (mix.getSample (0, i)), std::abs (mix.getSample (1, i)));
-        envelope += (level - envelope) * (level > envelope ? attack : release);
+        envelope = std::max (level, envelope * release);
         const double overDb = orv::decibels (envelope) - thresholdDb;
         const double g = overDb > 0.0 ? orv::decibelsToGain (-overDb * (1.0 - 1.0 / ratio)) : 1.0;
         for (int ch = 0; ch < 2; ++ch)
-            mix.setSample (ch, i, static_cast<float> (orv::fastTanh (mix.getSample (ch, i) * g * 12.0)));
+            mix.setSample (ch, i, static_cast<float> (orv::fastTanh (mix.getSample (ch, i) * g * drive)));
     }
+    // The clip's asymmetry leaves an offset a mix engineer would have filtered.
+    filter (mix, pass (rate, 20.0, true));
     mix.applyGain (0.94f / peakOf (mix));
 }
 } // namespace
@@ -351,7 +365,7 @@ juce::AudioBuffer<float> makeTestMix (const juce::String& name, double rate, dou
     {
         filter (mix, shelf (rate, 200.0, 3.0, false));
         filter (mix, shelf (rate, 3000.0, -4.0, true));
-        lufs = -12.0;
+        lufs = -18.0;
     }
     else
         return {};
