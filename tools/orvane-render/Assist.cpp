@@ -209,7 +209,15 @@ std::vector<std::string> spellOutAssistIntent (std::vector<std::string> args)
             result.push_back (args[i]);
             continue;
         }
-        if (i + 1 < args.size() && orv::intentFromName (args[i + 1]))
+        // A word that cannot be a file (no extension, no folder, nothing by that name) is a
+        // mistyped intent, worth its own message rather than "three file names".
+        const auto looksLikeIntent = [] (const std::string& a)
+        {
+            return orv::intentFromName (a).has_value()
+                   || (! a.empty() && a[0] != '-' && a.find_first_of ("./\\") == std::string::npos
+                       && ! juce::File::getCurrentWorkingDirectory().getChildFile (a).exists());
+        };
+        if (i + 1 < args.size() && looksLikeIntent (args[i + 1]))
             result.push_back ("--assist=" + args[++i]);
         else
             result.push_back (std::string ("--assist=") + defaultIntentText);
