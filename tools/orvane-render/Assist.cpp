@@ -34,10 +34,10 @@ void throwIfInterrupted()
 }
 
 /** A file the assistant cannot work from stops everything before anything is rendered. */
-void refuseProblem (const orv::MixAnalysis& analysis, const juce::String& what)
+void refuseProblem (const orv::MixAnalysis& analysis, const juce::String& what, bool rendering = true)
 {
     if (analysis.problem != orv::AnalysisProblem::ok)
-        throw MasterError { what + ": " + orv::describeProblem (analysis.problem) + "; nothing was rendered" };
+        throw MasterError { what + ": " + orv::describeProblem (analysis.problem) + (rendering ? "; nothing was rendered" : "") };
 }
 
 struct OpenedFile
@@ -431,12 +431,12 @@ int analyseCommand (const AssistCommand& command, const juce::File& input)
 {
     const auto intent = intentOf (command.options);
     const auto analysis = analyseFiles ({ input }, fileWhat (input), ! command.quiet);
-    refuseProblem (analysis, quoted (input));
+    refuseProblem (analysis, quoted (input), false);
     std::optional<orv::MixAnalysis> reference;
     if (command.reference != juce::File())
     {
         reference = analyseFiles ({ command.reference }, "the reference " + fileWhat (command.reference), ! command.quiet);
-        refuseProblem (*reference, "the reference " + quoted (command.reference));
+        refuseProblem (*reference, "the reference " + quoted (command.reference), false);
     }
     const auto yardstick = yardstickFor (intent, reference ? &*reference : nullptr);
 
