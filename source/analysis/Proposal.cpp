@@ -153,6 +153,17 @@ Region regionAround (const ToneComparison& cmp, int from, int to, bool above)
     return r;
 }
 
+// The band whose nominal centre is nearest a frequency.
+int bandNear (double hz) noexcept
+{
+    int best = 0;
+    for (int b = 1; b < toneBandCount; ++b)
+        if (std::abs (toneBandNominalHz[static_cast<size_t> (b)] - hz)
+            < std::abs (toneBandNominalHz[static_cast<size_t> (best)] - hz))
+            best = b;
+    return best;
+}
+
 std::string describeRegion (const Region& r, const char* what)
 {
     const std::string span = r.first == r.last ? "around " + hz (toneBandNominalHz[static_cast<size_t> (r.first)])
@@ -255,7 +266,7 @@ void proposeTone (Proposal& p, Builder& b, const MixAnalysis& mix, const ToneCom
 
     if (s.lowGainDb != 0.0)
     {
-        const Region r = regionAround (cmp, 0, 12, s.lowGainDb < 0.0);
+        const Region r = regionAround (cmp, 0, std::min (bandNear (s.lowFreqHz) + 1, toneBandCount - 1), s.lowGainDb < 0.0);
         const std::string why = describeRegion (r, "low end") + ": low shelf " + number (s.lowGainDb, 1, true) + " dB at "
                                 + hz (s.lowFreqHz);
         b.set ("zav-eq-lf-gain-db", s.lowGainDb, why);
@@ -263,7 +274,10 @@ void proposeTone (Proposal& p, Builder& b, const MixAnalysis& mix, const ToneCom
     }
     if (s.midGainDb != 0.0)
     {
-        const Region r = regionAround (cmp, 9, 24, s.midGainDb < 0.0);
+        // A bell of Q 0.5 reaches about an octave and a half either side, one of Q 2 about half an octave.
+        const int reach = static_cast<int> (std::round (3.0 * 0.75 / s.midQ));
+        const int centre = bandNear (s.midFreqHz);
+        const Region r = regionAround (cmp, std::max (centre - reach, 0), std::min (centre + reach, toneBandCount - 1), s.midGainDb < 0.0);
         const std::string why = describeRegion (r, "the mids") + ": bell " + number (s.midGainDb, 1, true) + " dB at "
                                 + hz (s.midFreqHz) + ", Q " + number (s.midQ, 1);
         b.set ("zav-eq-mid-gain-db", s.midGainDb, why);
@@ -272,7 +286,7 @@ void proposeTone (Proposal& p, Builder& b, const MixAnalysis& mix, const ToneCom
     }
     if (s.highGainDb != 0.0)
     {
-        const Region r = regionAround (cmp, 19, toneBandCount - 1, s.highGainDb < 0.0);
+        const Region r = regionAround (cmp, std::max (bandNear (s.highFreqHz) - 1, 0), toneBandCount - 1, s.highGainDb < 0.0);
         const std::string why = describeRegion (r, "top end") + ": high shelf " + number (s.highGainDb, 1, true)
                                 + " dB at " + hz (s.highFreqHz);
         b.set ("zav-eq-hf-gain-db", s.highGainDb, why);
@@ -320,8 +334,9 @@ void proposeDynamics (Proposal& p, Builder& b, const MixAnalysis& mix, const Int
     if (aim.riderRange < 1.5)
         b.set ("zav-rider-speed", 0.2, "slow rider for a dynamic master");
 
-    // Already dense: peak-to-loudness under 8 dB or a crest under 10 dB with little movement.
-    const bool dense = l.plrDb < 8.0 || (d.crestDb < 10.0 && d.shortTermSpreadLu < 1.5);
+    // Already dense: an unmastered mix keeps 12 to 18 dB between its peaks and its loudness, a
+    // finished loud master 7 to 10.
+    const bool dense = l.plrDb < 10.5 || (d.crestDb < 12.5 && d.shortTermSpreadLu < 1.5);
     if (dense)
     {
         b.set ("zav-comp-ratio", 1.0,
@@ -374,8 +389,11 @@ void proposeLimiter (Proposal& p, Builder& b, const MixAnalysis& mix, double eqL
         b.set ("zav-lim-auto-makeup-amount", 0.3, "less limiter make-up: the level comes from the drive alone");
     }
     // A first guess of the drive; a render with the loudness search sets the exact one.
-    constexpr double makeupAllowanceDb = 1.5;
-    const double drive = std::clamp (p.targetLufs - mix.loudness.integratedLufs - eqLoudnessChangeDb - makeupAllowanceDb,
+    // Measured on mixes mastered through the loudness search: the limiter and the compressor cost a
+    // mix with its peaks intact about 3 dB of the drive, an already dense one (left uncompressed) next to nothing.
+    const bool dense = mix.loudness.plrDb < 10.5;
+    const double lostToDynamicsDb = dense ? 0.5 : 3.0;
+    const double drive = std::clamp (p.targetLufs - mix.loudness.integratedLufs - eqLoudnessChangeDb + lostToDynamicsDb,
                                      -24.0, 24.0);
     p.driveDb = round1 (drive);
     setDrive (b, p.driveDb,
