@@ -225,6 +225,25 @@ TEST_F (AssistTool, MastersOfPlantedFaultsMoveTowardTheTargetAtTheIntentsLoudnes
     std::cout << "\n" << table << "(dev: RMS deviation from the target over the planted bands, dB; EQ in dB, HPF in Hz, * EQ off)\n";
 }
 
+TEST_F (AssistTool, EveryIntentMeetsItsLoudnessUnderItsCeiling)
+{
+    for (const auto* intent : { "loud", "dynamic" })
+    {
+        SCOPED_TRACE (intent);
+        const auto out = master (juce::String ("balanced-") + intent);
+        const auto run = runTool ({ mix ("balanced").getFullPathName(), out.getFullPathName(), "--assist", intent, "--json", "--quiet" });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        ASSERT_TRUE (out.existsAsFile()) << run.output;
+        const auto proposal = parseJson (run)["proposal"];
+        const auto measured = levels (out);
+        EXPECT_NEAR (measured.integratedLufs, static_cast<double> (proposal["targetLufs"]), loudnessToleranceLu);
+        EXPECT_LE (measured.truePeakDb, static_cast<double> (proposal["ceilingDbtp"]) + peakToleranceDb);
+        std::cout << intent << ": target " << proposal["targetLufs"].toString() << " LUFS, ceiling "
+                  << proposal["ceilingDbtp"].toString() << " dBTP; master " << measured.integratedLufs << " LUFS, "
+                  << measured.truePeakDb << " dBTP\n";
+    }
+}
+
 TEST_F (AssistTool, AReferenceOfAnotherBalanceIsMatchedInToneAndLoudness)
 {
     const auto out = master ("balanced-to-reference");

@@ -30,7 +30,7 @@ void warn (const juce::String& message)
 void throwIfInterrupted()
 {
     if (interruptRequested())
-        throw MasterError { "interrupted; no output was written", exitInterrupted };
+        throw MasterError { "interrupted", exitInterrupted };
 }
 
 /** A file the assistant cannot work from stops everything before anything is rendered. */
@@ -484,30 +484,66 @@ int assistCommand (const AssistCommand& command, MasterRequest& request, bool al
         reference = analyseFiles ({ command.reference }, "the reference " + fileWhat (command.reference), ! command.quiet);
         refuseProblem (*reference, "the reference " + quoted (command.reference));
     }
-    const auto proposal = orv::proposeMaster (before, intent, reference ? &*reference : nullptr);
-    const auto yardstick = yardstickFor (intent, reference ? &*reference : nullptr);
+    const auto* referenceAnalysis = reference ? &*reference : nullptr;
+    auto proposal = orv::proposeMaster (before, intent, referenceAnalysis);
+    const auto yardstick = yardstickFor (intent, referenceAnalysis);
 
     // The proposal is a complete setting on a fresh instance; the user's --set stays on top.
-    // The first instance made is the run's probe, made before any pass: the explanation goes out
-    // then, in the plug-in's own parameter names, ahead of the passes.
+    // The first instance of the round that is kept explains the proposal, in the plug-in's own
+    // parameter names, ahead of its passes.
     if (! request.targetLufs)
         request.targetLufs = proposal.targetLufs;
     if (! request.maxTruePeakDb)
         request.maxTruePeakDb = proposal.ceilingDb;
-    request.makePlugin = [base = request.makePlugin, &proposal, &command, explained = false] (double rate) mutable
+    bool explain = false;
+    auto explainNow = [&proposal, &command] (const HostedPlugin* plugin) {
+        if (! command.json)
+            std::cout << "assistant  " << orv::intentName (proposal.intent) << ": " << formatDb (proposal.targetLufs)
+                      << " LUFS, true peak at most " << formatDb (proposal.ceilingDb) << " dBTP\n"
+                      << describeProposal (proposal, plugin) << std::endl;
+    };
+    request.makePlugin = [base = request.makePlugin, &proposal, &command, &explain, &explainNow] (double rate) mutable
     {
         auto plugin = base (rate);
         applyProposal (*plugin, proposal, command.userSettingIds);
-        if (! explained && ! command.json)
-            std::cout << "assistant  " << orv::intentName (proposal.intent) << ": " << formatDb (proposal.targetLufs)
-                      << " LUFS, true peak at most " << formatDb (proposal.ceilingDb) << " dBTP\n"
-                      << describeProposal (proposal, plugin.get()) << std::endl;
-        explained = true;
+        if (explain)
+            explainNow (plugin.get());
+        explain = false;
         return plugin;
     };
 
-    const auto outcome = master (request);
-    const auto after = analyseFiles (outputs, album ? juce::String ("the masters") : fileWhat (outputs.front()), ! command.quiet);
+    // Limiting to the target takes the drums down and tilts the master's balance, which the mix
+    // alone does not show: a first round measures the tilt, and the proposal allows for it once.
+    if (! command.json && ! command.quiet)
+        std::cout << "first round: hearing what mastering to " << formatDb (proposal.targetLufs)
+                  << " LUFS does to the balance" << std::endl;
+    auto outcome = master (request);
+    auto after = analyseFiles (outputs, album ? juce::String ("the masters") : fileWhat (outputs.front()), ! command.quiet);
+    if (after.problem == orv::AnalysisProblem::ok)
+    {
+        const auto feedback = orv::renderFeedback (before, after, proposal, outcome.totalDrive, referenceAnalysis);
+        auto refined = orv::proposeMaster (before, intent, referenceAnalysis, &feedback);
+        auto eqOf = [] (const orv::Proposal& p) {
+            std::vector<std::pair<std::string, double>> eq;
+            for (const auto& setting : p.settings)
+                if (setting.id.rfind ("zav-eq-", 0) == 0)
+                    eq.emplace_back (setting.id, setting.value);
+            return eq;
+        };
+        if (eqOf (refined) != eqOf (proposal))
+        {
+            proposal = std::move (refined);
+            explain = true;
+            if (! command.json && ! command.quiet)
+                std::cout << "second round: the EQ allows for it" << std::endl;
+            outcome = master (request);
+            after = analyseFiles (outputs, album ? juce::String ("the masters") : fileWhat (outputs.front()), ! command.quiet);
+        }
+        else
+            explainNow (outcome.settings.get());
+    }
+    else
+        explainNow (outcome.settings.get());
 
     std::optional<CompareExcerpts> excerpts;
     if (command.compareFolder != juce::File())
@@ -555,8 +591,14 @@ int assistCommand (const AssistCommand& command, MasterRequest& request, bool al
             printAlbumSummary (request, outcome, pluginLine (description, command.bundle));
         else
         {
+            const auto& plan = request.tracks.front();
             std::cout << pluginLine (description, command.bundle) << "\n"
-                      << "out  " << request.tracks.front().output.getFullPathName() << "\n";
+                      << "in   " << plan.input.getFullPathName() << "\n     " << juce::String (plan.sampleRate, 0) << " Hz, "
+                      << describeBits (plan.bits, plan.isFloat) << ", " << (plan.channels == 1 ? "mono (played into both channels)" : "stereo")
+                      << ", " << juce::String (static_cast<double> (plan.frames) / plan.sampleRate, 3) << " s\n"
+                      << "out  " << plan.output.getFullPathName() << "\n     " << describeBits (plan.outBits, plan.outBits == 32)
+                      << ", stereo, latency " << outcome.tracks.front().latencySamples << " samples"
+                      << (request.render.compensateLatency ? " (compensated)" : " (kept)") << "\n";
             if (const auto ceiling = describeCeiling (outcome, outputLevels.truePeakDb); ceiling.isNotEmpty())
                 std::cout << ceiling << "\n";
             std::cout << describeTarget (outcome);
