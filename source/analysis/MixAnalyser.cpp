@@ -121,16 +121,22 @@ void takeLoudness (LoudnessState& s, double& shortTermMax, const float* l, const
 }
 
 // One Welch frame; samples outside [from, to) must be zero and do not count in the window's power.
-void takeFrame (const FftPlan& fft, const std::vector<double>& window, const float* l, const float* r, int from,
-                int to, double* re, double* im, MixSpectra& spectra) noexcept
+struct FftBuffers
 {
-    const int n = fft.size;
-    const auto* rev = fft.bitReversed.data();
+    double *re, *im, *spareRe, *spareIm;
+};
+
+void takeFrame (const FftPlan& plan, const std::vector<double>& window, const float* l, const float* r, int from,
+                int to, FftBuffers buffers, MixSpectra& spectra) noexcept
+{
+    const int n = plan.size;
+    double* re = buffers.re;
+    double* im = buffers.im;
     const auto* w = window.data();
     for (int i = 0; i < n; ++i)
     {
-        re[rev[i]] = l[i] * w[i];
-        im[rev[i]] = r[i] * w[i];
+        re[i] = l[i] * w[i];
+        im[i] = r[i] * w[i];
     }
     double power = 0.0;
     for (int i = from; i < to; ++i)
@@ -138,7 +144,7 @@ void takeFrame (const FftPlan& fft, const std::vector<double>& window, const flo
     spectra.windowPower += power;
     ++spectra.frames;
 
-    fftFromBitReversed (fft, re, im);
+    fft (plan, re, im, buffers.spareRe, buffers.spareIm);
 
     // Left and right went in as the real and imaginary parts: XL = (Z[k] + Z*[n-k]) / 2 and
     // XR = (Z[k] - Z*[n-k]) / 2i. The halves are left out here and put back with the scaling.
@@ -164,8 +170,8 @@ void takeHop (MixAnalyser& a) noexcept
     takeSums (a.sums, a.clips, l, r, h);
     takeLoudness (a.loudness, a.shortTermMax, l, r, h);
     // The first frame reaches back before the start, where the buffer holds zeros.
-    takeFrame (a.fft, a.window, a.frameL.data(), a.frameR.data(), a.hops > 0 ? 0 : h, 2 * h, a.re.data(),
-               a.im.data(), a.spectra);
+    takeFrame (a.fft, a.window, a.frameL.data(), a.frameR.data(), a.hops > 0 ? 0 : h, 2 * h,
+               { a.re.data(), a.im.data(), a.spareRe.data(), a.spareIm.data() }, a.spectra);
     ++a.hops;
     std::memcpy (a.frameL.data(), l, sizeof (float) * static_cast<size_t> (h));
     std::memcpy (a.frameR.data(), r, sizeof (float) * static_cast<size_t> (h));
@@ -294,8 +300,8 @@ void prepareMixAnalyser (MixAnalyser& a, double sampleRate)
     a.window = hannWindow (n);
     a.frameL.assign (static_cast<size_t> (n), 0.0f);
     a.frameR.assign (static_cast<size_t> (n), 0.0f);
-    a.re.assign (static_cast<size_t> (n), 0.0);
-    a.im.assign (static_cast<size_t> (n), 0.0);
+    for (auto* v : { &a.re, &a.im, &a.spareRe, &a.spareIm })
+        v->assign (static_cast<size_t> (n), 0.0);
     for (auto* v : { &a.spectra.powerL, &a.spectra.powerR, &a.spectra.cross })
         v->assign (static_cast<size_t> (n / 2 + 1), 0.0);
     prepareLoudness (a.loudness, a.sampleRate);
@@ -362,10 +368,10 @@ double mixAnalyserSeconds (const MixAnalyser& a) noexcept
 MixAnalysis finishMixAnalysis (const MixAnalyser& a)
 {
     MixAnalysis m;
-    m.sampleRate = a.requestedRate;
-    if (a.hop == 0)
+    m.sampleRate = std::isfinite (a.requestedRate) ? a.requestedRate : 0.0;
+    if (a.hop == 0) // never prepared: nothing heard
     {
-        m.problem = AnalysisProblem::silent;
+        m.problem = AnalysisProblem::tooShort;
         return m;
     }
 
@@ -386,12 +392,13 @@ MixAnalysis finishMixAnalysis (const MixAnalyser& a)
         // The frames that still hold unmeasured samples: the last full hop with the partial one, and
         // the partial one alone, zero-padded.
         std::vector<float> l (static_cast<size_t> (n), 0.0f), r (static_cast<size_t> (n), 0.0f);
-        std::vector<double> re (static_cast<size_t> (n)), im (static_cast<size_t> (n));
+        std::vector<double> re (static_cast<size_t> (n)), im (re), spareRe (re), spareIm (re);
+        const FftBuffers buffers { re.data(), im.data(), spareRe.data(), spareIm.data() };
         if (a.hops > 0 || p > 0)
         {
             std::copy (a.frameL.begin(), a.frameL.begin() + h + p, l.begin());
             std::copy (a.frameR.begin(), a.frameR.begin() + h + p, r.begin());
-            takeFrame (a.fft, a.window, l.data(), r.data(), a.hops > 0 ? 0 : h, h + p, re.data(), im.data(), spectra);
+            takeFrame (a.fft, a.window, l.data(), r.data(), a.hops > 0 ? 0 : h, h + p, buffers, spectra);
         }
         if (p > 0)
         {
@@ -399,7 +406,7 @@ MixAnalysis finishMixAnalysis (const MixAnalyser& a)
             std::fill (r.begin(), r.end(), 0.0f);
             std::copy (a.frameL.begin() + h, a.frameL.begin() + h + p, l.begin());
             std::copy (a.frameR.begin() + h, a.frameR.begin() + h + p, r.begin());
-            takeFrame (a.fft, a.window, l.data(), r.data(), 0, p, re.data(), im.data(), spectra);
+            takeFrame (a.fft, a.window, l.data(), r.data(), 0, p, buffers, spectra);
         }
     }
 

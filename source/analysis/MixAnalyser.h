@@ -56,7 +56,7 @@ struct MixAnalyser
     std::vector<float> frameL, frameR; // the previous hop, then the hop being filled
     int fill = 0;                      // samples in the hop being filled
     std::int64_t hops = 0;
-    std::vector<double> re, im; // transform scratch
+    std::vector<double> re, im, spareRe, spareIm; // the transform's buffers
     MixSpectra spectra;
     MixSampleSums sums;
     ClipRuns clips;

@@ -370,12 +370,13 @@ TEST (MixAnalyserInput, ProblemsAndTheirMessages)
         { "8 kHz", 8000.0, 5.0, 0.1, AnalysisProblem::unsupportedRate },
         { "500 kHz", 500000.0, 4.0, 0.1, AnalysisProblem::unsupportedRate },
         { "no rate", 0.0, 4.0, 0.1, AnalysisProblem::unsupportedRate },
+        { "not a rate", std::numeric_limits<double>::quiet_NaN(), 4.0, 0.1, AnalysisProblem::unsupportedRate },
         { "22.05 kHz", 22050.0, 4.0, 0.1, AnalysisProblem::ok },
         { "384 kHz", 384000.0, 4.0, 0.1, AnalysisProblem::ok },
     };
     for (const auto& row : rows)
     {
-        const double rate = row.rate > 0.0 ? row.rate : fs;
+        const double rate = row.rate > 0.0 ? row.rate : fs; // what the samples were made at
         const auto m = analyse (dual (pink (samplesOf (row.seconds, rate), row.rms, 9)), row.rate);
         EXPECT_EQ (m.problem, row.problem) << row.name;
         for (double v : figures (m))
