@@ -135,6 +135,7 @@ OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
     addChildComponent (helpModal);
     addChildComponent (whatsNewModal);
     addChildComponent (welcomeModal);
+    addChildComponent (assistantCard);
     addAndMakeVisible (scaleStepper);
 
     channelPanel.onShowShortcuts = [this] { showOverlay (shortcutsModal); };
@@ -150,6 +151,12 @@ OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
     helpModal.onClose = [this] { helpModal.setVisible (false); };
     whatsNewModal.onClose = [this] { whatsNewModal.setVisible (false); };
     welcomeModal.onClose = [this] { welcomeModal.setVisible (false); };
+    channelPanel.onShowAssistant = [this]
+    {
+        assistantCard.refresh();
+        showOverlay (assistantCard);
+    };
+    assistantCard.onClose = [this] { assistantCard.setVisible (false); };
     scaleStepper.onChange = [this] (int percent) { applyScale (percent); };
 
     applyFirstOpenRule();
@@ -234,7 +241,7 @@ void OrvaneEditor::resized()
     const auto scale = static_cast<float> (scalePercent) / 100.0f;
     const auto transform = juce::AffineTransform::scale (scale);
     for (auto* child : std::initializer_list<juce::Component*> { &channelPanel, &shortcutsModal, &helpModal,
-                                                                  &whatsNewModal, &welcomeModal })
+                                                                  &whatsNewModal, &welcomeModal, &assistantCard })
     {
         child->setTransform (transform);
         child->setBounds (0, 0, logicalSize, logicalSize);
@@ -247,6 +254,8 @@ void OrvaneEditor::resized()
 void OrvaneEditor::timerCallback()
 {
     channelPanel.tick();
+    if (assistantCard.isVisible())
+        assistantCard.refresh();
 }
 
 // Defined here so that the processor's unit includes nothing of the editor's.

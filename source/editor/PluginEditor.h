@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/AssistantCard.h"
 #include "editor/PluginEditorHelp.h"
 #include "editor/PluginEditorOverlays.h"
 #include "panel/MfdChannelPanel.h"
@@ -92,6 +93,7 @@ public:
     HelpModal helpModal;
     WhatsNewModal whatsNewModal;
     WelcomeModal welcomeModal;
+    AssistantCard assistantCard { orvaneProcessor };
     ScaleStepper scaleStepper;
     juce::TooltipWindow tooltipWindow;
     OpenGLRendererProbe openGLProbe;

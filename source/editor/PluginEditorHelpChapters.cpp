@@ -594,6 +594,27 @@ This is fixed and costs no setting.
 
 Bypass: the Bypass key passes the signal through unchanged while
 keeping the latency, so level comparisons stay in time.
+
+Assist: the ASSIST key at the top right opens the mastering
+assistant. Press LISTEN and play the song in the host (a few seconds
+up to the whole song; it stops by itself after ten minutes), then
+STOP. It hears the mix as it comes in, before any processing, also
+while bypassed, and proposes a complete setting for the intent you
+choose: STREAMING (-14 LUFS, -1 dBTP), LOUD or DYNAMIC. Each move is
+listed with the measurement behind it and the value before and after.
+APPLY sets every control at once (those it does not name go to their
+defaults) as one step your host can undo; REVERT brings back exactly
+what you had. The session report gets the same explanation.
+
+A/B (level-matched compare): the A/B key, or COMPARE in the
+assistant, plays the unprocessed mix at the loudness of the processed
+output, so you hear what the processing does and not that it is
+louder. Both are measured the way a short-term loudness meter
+measures (K-weighted, over the last 3 seconds); the unprocessed mix
+is gained by up to 24 dB either way, the gain glides, and the ceiling
+still holds. The chain keeps running underneath, so its meters stay
+live and switching back is seamless. Compare is not saved with the
+project and is no host parameter.
 )";
 } // namespace
 

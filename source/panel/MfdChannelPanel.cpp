@@ -90,6 +90,8 @@ MfdChannelPanel::MfdChannelPanel (OrvaneProcessor& p)
     , vuButton ("VU", lightBlue.withAlpha (0.3f), mutedCaption)
     , lufsButton ("LUFS", lightBlue.withAlpha (0.3f), mutedCaption)
     , reportButton ("REPORT", lightBlue.withAlpha (0.3f), mutedCaption)
+    , assistKey ("ASSIST", lightBlue.withAlpha (0.3f), lightBlue)
+    , compareKey ("A/B", lightBlue.withAlpha (0.3f), lightBlue)
     , preampRouting (apvts, "zav-preamp-post-comp", "Preamp")
     , eqRouting (apvts, "zav-eq-post-comp", "EQ")
 {
@@ -216,6 +218,7 @@ MfdChannelPanel::MfdChannelPanel (OrvaneProcessor& p)
              &tubeCell,    &ironCell,     &preampRouting, &eqRouting })
         addAndMakeVisible (c);
     addAndMakeVisible (lufsButton);
+    setUpAssistantKeys();
 
     onReportWriteFailed = [this] (const juce::File& file, const juce::String& reason)
     {
@@ -275,6 +278,7 @@ void MfdChannelPanel::layout()
             keys.removeFromLeft (6.0f);
         }
     }
+    layoutAssistantKeys();
 
     auto left = area.removeFromLeft (150.0f);
     area.removeFromLeft (12.0f);

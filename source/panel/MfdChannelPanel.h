@@ -120,6 +120,7 @@ public:
     std::function<void()> onShowShortcuts;
     std::function<void()> onShowHelp;
     std::function<void (const juce::String&)> onShowHelpChapter;
+    std::function<void()> onShowAssistant;
 
     OrvaneProcessor& processor;
     juce::AudioProcessorValueTreeState& apvts;
@@ -156,6 +157,12 @@ public:
 
     SimpleButton peakButton, rmsButton, vuButton, lufsButton, reportButton;
     std::unique_ptr<juce::FileChooser> fileChooser;
+
+    // In the top bar: the assistant's card, and the level-matched compare reachable with it closed.
+    SimpleButton assistKey, compareKey;
+    void setUpAssistantKeys();
+    void layoutAssistantKeys();
+    void tickAssistantKeys();
 
     CharacterCell motionCell, tubeCell, ironCell;
     RoutingSwitch preampRouting, eqRouting;

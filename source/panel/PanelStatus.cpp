@@ -245,6 +245,7 @@ void MfdChannelPanel::tick()
     updateMemo (totalGr, correlation, output);
     updateFma();
     updateCompLabel();
+    tickAssistantKeys();
 
     for (auto [cell, id] : { std::pair<CharacterCell*, const char*>{ &motionCell, "zav-comp-motion" },
                              { &tubeCell, "zav-comp-tube-dna" },

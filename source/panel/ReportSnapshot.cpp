@@ -30,6 +30,10 @@ SessionReportInputs collectSessionReportInputs (OrvaneProcessor& processor)
     in.loudnessSeconds = processor.meterLoudnessSeconds.load();
     in.loudnessSkippedBlocks = processor.meterLoudnessSkippedBlocks.load();
 
+    in.assistant = processor.assistant.explanation();
+    if (! in.assistant.isEmpty())
+        in.assistant.add (processor.assistant.isApplied() ? "The proposal is applied." : "The proposal is not applied.");
+
     for (auto* p : processor.getParameters())
     {
         if (p == nullptr)

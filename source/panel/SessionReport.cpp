@@ -125,6 +125,7 @@ juce::String buildSessionReportText (const SessionReportInputs& in)
         if (!assigned[i])
             others.add (lineFor (in.parameters[i]));
     appendSection (text, "OTHER", others);
+    appendSection (text, "ASSISTANT", in.assistant);
 
     return text;
 }

@@ -38,6 +38,10 @@ struct SessionReportInputs
     juce::int64 loudnessSkippedBlocks = 0;
 
     std::vector<Parameter> parameters; // in the host's order
+
+    // The assistant's explanation of its proposal (intent, target, every move and its reason, the
+    // notes), one line each; empty when there is no proposal.
+    juce::StringArray assistant;
 };
 
 // The report text with "\n" line endings.

@@ -102,9 +102,10 @@ void MixAssistant::startListening()
 
 void MixAssistant::stopListening()
 {
-    if (phase.load() != Phase::listening)
+    // The worker may be finishing on its own at the cap: whoever moves the phase on first wins.
+    auto expected = Phase::listening;
+    if (! phase.compare_exchange_strong (expected, Phase::proposing))
         return;
-    phase.store (Phase::proposing);
     stopRequested.store (true);
     notify();
 }
@@ -126,6 +127,8 @@ void MixAssistant::run()
     listening.store (false);
     if (threadShouldExit() && ! stopRequested.load())
         return; // the assistant is going away
+    auto expected = Phase::listening;
+    phase.compare_exchange_strong (expected, Phase::proposing);
     drainQueue();
     finish();
 }
