@@ -5,6 +5,7 @@ target_sources (${target} PRIVATE
     "${orvane_render_dir}/FlacFormat.cpp"
     "${orvane_render_dir}/HostedPlugin.cpp"
     "${orvane_render_dir}/LoudnessTarget.cpp"
+    "${orvane_render_dir}/Manifest.cpp"
     "${orvane_render_dir}/Render.cpp")
 target_include_directories (${target} PRIVATE "${orvane_render_dir}")
 target_link_libraries (${target} PRIVATE orvane_hosting)

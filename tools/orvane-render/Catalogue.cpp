@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 
+#include "Assist.h"
 #include "AudioFiles.h"
 #include "CatalogueReport.h"
 #include "FileSafety.h"
@@ -52,13 +53,38 @@ bool isTemporaryOf (const juce::String& name, const juce::File& target)
 {
     const auto prefix = "." + target.getFileNameWithoutExtension() + "_temp";
     const auto ext = target.getFileExtension();
-    if (!name.startsWith (prefix) || !name.endsWith (ext))
+    if (! name.startsWith (prefix) || ! name.endsWith (ext))
         return false;
     const auto middle = name.substring (prefix.length(), name.length() - ext.length());
     return middle.isNotEmpty() && middle.containsOnly ("0123456789abcdefABCDEF");
 }
 
 juce::String digestLine (const char* key, const juce::String& value) { return juce::String (key) + " " + value + "\n"; }
+
+// As the assistant's own command does: the proposal on top of the row's starting state, the
+// settings the row or the command line gave by hand on top of the proposal.
+void applyProposal (HostedPlugin& plugin, const zav::orvane::Proposal& proposal, const juce::StringArray& settings)
+{
+    juce::StringArray byHand;
+    for (const auto& setting : settings)
+        byHand.add (setting.upToFirstOccurrenceOf ("=", false, false).trim());
+    bool setsDrive = false;
+    for (const auto& setting : proposal.settings)
+    {
+        const juce::String id (setting.id);
+        setsDrive = setsDrive || id == DriveControls::limiterInputId;
+        if (byHand.contains (id))
+            continue;
+        const auto* parameter = plugin.findParameter (id);
+        if (parameter == nullptr)
+            throw RowFailure { "the plug-in has no parameter '" + id + "', which the assistant's proposal sets" };
+        plugin.setPlainValue (*parameter, setting.value);
+    }
+    if (! setsDrive && ! byHand.contains (DriveControls::limiterInputId))
+        if (const auto* p = plugin.findParameter (DriveControls::limiterInputId))
+            plugin.setPlainValue (*p, juce::jlimit (-DriveControls::limiterDriveLimitDb, DriveControls::limiterDriveLimitDb,
+                                                    proposal.driveDb));
+}
 } // namespace
 
 /** The manifest with the command line folded into every row, checked, with each row's digest. */
@@ -107,9 +133,9 @@ private:
     std::vector<ManifestError> errors;
     std::map<juce::String, juce::MemoryBlock> stateFiles; // by full path
     std::map<juce::String, juce::String> stateDigests;
-    juce::String pluginVersion;
+    juce::String pluginVersion, toolDigest;
     std::map<juce::String, std::vector<juce::String>> leftoversByFolder;
-    std::atomic<bool> stop{ false };
+    std::atomic<bool> stop { false };
 };
 
 void Catalogue::checkStartingStates()
@@ -120,7 +146,7 @@ void Catalogue::checkStartingStates()
         if (stateFiles.count (path) > 0)
             return {};
         juce::MemoryBlock data;
-        if (!file.existsAsFile() || !file.loadFileAsData (data) || data.isEmpty())
+        if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.isEmpty())
             return "cannot read state file " + quotedPath (file);
         Sha256 hash;
         hash.add (data.getData(), data.getSize());
@@ -131,7 +157,7 @@ void Catalogue::checkStartingStates()
 
     if (options.stateFile != juce::File())
         if (const auto problem = load (options.stateFile); problem.isNotEmpty())
-            throw MasterError{ problem };
+            throw MasterError { problem };
 
     for (const auto& r : manifest.rows)
     {
@@ -148,7 +174,7 @@ void Catalogue::checkStartingStates()
         row.settings.addArray (r.settings);
         row.targetLufs = r.targetLufs ? r.targetLufs : options.targetLufs;
 
-        if (r.preset.isNotEmpty() && !factoryPresetExists (r.preset))
+        if (r.preset.isNotEmpty() && ! factoryPresetExists (r.preset))
         {
             error (r.line, "preset: no factory preset '" + r.preset + "' (see --list-presets)");
             row.usable = false;
@@ -169,11 +195,11 @@ void Catalogue::configure (HostedPlugin& plugin, const Row& row) const
     if (row.state != juce::File())
     {
         const auto found = stateFiles.find (row.state.getFullPathName());
-        if (found == stateFiles.end() || !plugin.loadPreset (found->second, problem))
-            throw RowFailure{ "state file " + quotedPath (row.state) + ": " + problem };
+        if (found == stateFiles.end() || ! plugin.loadPreset (found->second, problem))
+            throw RowFailure { "state file " + quotedPath (row.state) + ": " + problem };
     }
-    if (row.preset.isNotEmpty() && !loadFactoryPreset (plugin, row.preset, problem))
-        throw RowFailure{ problem };
+    if (row.preset.isNotEmpty() && ! loadFactoryPreset (plugin, row.preset, problem))
+        throw RowFailure { problem };
     for (const auto& setting : row.settings)
     {
         const auto id = setting.upToFirstOccurrenceOf ("=", false, false).trim();
@@ -181,7 +207,7 @@ void Catalogue::configure (HostedPlugin& plugin, const Row& row) const
         parseNumber (setting.fromFirstOccurrenceOf ("=", false, false), value);
         const auto* parameter = plugin.findParameter (id);
         if (parameter == nullptr)
-            throw RowFailure{ "unknown parameter '" + id + "' (see --list-params)" };
+            throw RowFailure { "unknown parameter '" + id + "' (see --list-params)" };
         plugin.setPlainValue (*parameter, value);
     }
 }
@@ -191,7 +217,7 @@ std::unique_ptr<HostedPlugin> Catalogue::makePlugin (const Row& row, double samp
     juce::String problem;
     auto plugin = HostedPlugin::load (options.bundle, sampleRate, options.blockSize, problem);
     if (plugin == nullptr)
-        throw RowFailure{ problem };
+        throw RowFailure { problem };
     configure (*plugin, row);
     return plugin;
 }
@@ -203,16 +229,16 @@ void Catalogue::resolveSettings()
     juce::String problem;
     auto resolver = HostedPlugin::load (options.bundle, resolverSampleRate, options.blockSize, problem);
     if (resolver == nullptr)
-        throw MasterError{ problem };
+        throw MasterError { problem };
     pluginVersion = resolver->getDescription().name + " " + resolver->getDescription().version;
     const auto binaryDigest = Sha256::ofFile (vst3ModuleBinary (options.bundle));
     if (binaryDigest.isEmpty())
-        throw MasterError{ "cannot read the plug-in's binary in " + quotedPath (options.bundle) };
+        throw MasterError { "cannot read the plug-in's binary in " + quotedPath (options.bundle) };
     const auto defaults = resolver->savePreset();
 
     for (const auto& setting : options.settings)
         if (resolver->findParameter (setting.upToFirstOccurrenceOf ("=", false, false).trim()) == nullptr)
-            throw MasterError{ "unknown parameter '" + setting.upToFirstOccurrenceOf ("=", false, false).trim() +
+            throw MasterError { "unknown parameter '" + setting.upToFirstOccurrenceOf ("=", false, false).trim() +
                                    "' (see --list-params)",
                                exitUsage };
 
@@ -224,8 +250,8 @@ void Catalogue::resolveSettings()
     for (auto& row : rows)
     {
         if (interruptRequested())
-            throw MasterError{ "interrupted; nothing was rendered", exitInterrupted };
-        if (!row.usable)
+            throw MasterError { "interrupted; nothing was rendered", exitInterrupted };
+        if (! row.usable)
             continue;
         const auto key = row.preset + "\n" + row.state.getFullPathName() + "\n" + row.settings.joinIntoString ("\n");
         auto found = resolved.find (key);
@@ -234,8 +260,8 @@ void Catalogue::resolveSettings()
             Resolved r;
             try
             {
-                if (!resolver->loadPreset (defaults, problem))
-                    throw MasterError{ "cannot reset the plug-in: " + problem };
+                if (! resolver->loadPreset (defaults, problem))
+                    throw MasterError { "cannot reset the plug-in: " + problem };
                 configure (*resolver, row);
                 for (const auto& setting : row.settings)
                 {
@@ -288,6 +314,13 @@ void Catalogue::resolveSettings()
                                                  ? juce::String (*options.maxTruePeakDb, 2)
                                                  : juce::String ("-")));
         digest.add (digestLine ("format", row.row->output.getFileExtension().toLowerCase()));
+        // The proposal comes from this tool's own analysis of the input.
+        if (row.row->assist.isNotEmpty())
+        {
+            if (toolDigest.isEmpty())
+                toolDigest = Sha256::ofFile (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+            digest.add (digestLine ("assist", row.row->assist + " " + toolDigest));
+        }
         row.digest = digest.finish();
     }
 }
@@ -304,7 +337,7 @@ void Catalogue::checkFiles()
     for (const auto& row : rows)
     {
         if (interruptRequested())
-            throw MasterError{ "interrupted; nothing was rendered", exitInterrupted };
+            throw MasterError { "interrupted; nothing was rendered", exitInterrupted };
         const auto& r = *row.row;
         juce::String problem;
         auto reader = files.openReader (r.input, problem);
@@ -321,7 +354,7 @@ void Catalogue::checkFiles()
         {
             int bits = 0;
             juce::String warning;
-            if (!chooseOutputBits (*format, static_cast<int> (reader->bitsPerSample), reader->usesFloatingPointData,
+            if (! chooseOutputBits (*format, static_cast<int> (reader->bitsPerSample), reader->usesFloatingPointData,
                                    options.bits, bits, problem, warning))
                 error (r.line, "output: " + problem);
         }
@@ -335,12 +368,12 @@ void Catalogue::checkFiles()
             const auto folderKey = folder.getFullPathName();
             if (folderProblems.count (folderKey) == 0)
             {
-                while (!folder.exists() && folder != folder.getParentDirectory())
+                while (! folder.exists() && folder != folder.getParentDirectory())
                     folder = folder.getParentDirectory();
                 juce::String folderProblem;
-                if (!folder.isDirectory())
+                if (! folder.isDirectory())
                     folderProblem = quotedPath (folder) + " is a file, not a folder";
-                else if (!folder.hasWriteAccess())
+                else if (! folder.hasWriteAccess())
                     folderProblem = "cannot write in " + quotedPath (folder);
                 folderProblems[folderKey] = folderProblem;
             }
@@ -349,7 +382,7 @@ void Catalogue::checkFiles()
         }
 
         const auto key = canonicalKey (r.output);
-        if (const auto [at, fresh] = outputs.emplace (key, r.line); !fresh)
+        if (const auto [at, fresh] = outputs.emplace (key, r.line); ! fresh)
             error (r.line,
                    "output: " + quotedPath (r.output) + " is also the output of line " + juce::String (at->second));
         if (const auto in = inputs.find (key); in != inputs.end() || isSameFile (r.input, r.output))
@@ -365,7 +398,7 @@ void Catalogue::prepare (bool withFiles)
 {
     manifest = readManifest (options.manifest);
     errors = manifest.errors;
-    if (!manifest.rows.empty())
+    if (! manifest.rows.empty())
     {
         checkStartingStates();
         resolveSettings();
@@ -443,7 +476,7 @@ RowReport Catalogue::finishRow (const Row& row, const juce::String& failure, con
     report.output = r.output;
     report.status = sidecar.failed ? RowReport::Status::failed : RowReport::Status::rendered;
     report.reason = failure;
-    if (!writeSidecar (r.output, sidecar) && !sidecar.failed)
+    if (! writeSidecar (r.output, sidecar) && ! sidecar.failed)
     {
         report.status = RowReport::Status::failed;
         report.reason =
@@ -475,7 +508,7 @@ void Catalogue::renderRows (const std::vector<const Row*>& selected, std::vector
     settings.blockSize = options.blockSize;
     settings.compensateLatency = options.latencyCompensation;
     settings.stop = &stop;
-    const PlanOptions planOptions{ options.bits, options.acceptTruncated, false };
+    const PlanOptions planOptions { options.bits, options.acceptTruncated, false };
 
     auto start = [&] (int i)
     {
@@ -485,11 +518,8 @@ void Catalogue::renderRows (const std::vector<const Row*>& selected, std::vector
         try
         {
             clearLeftovers (r.output);
-            if (r.assist.isNotEmpty())
-                throw RowFailure{ "assist '" + r.assist +
-                                  "': proposing settings from the mix is not available in this build yet" };
-            if (!r.output.getParentDirectory().createDirectory())
-                throw RowFailure{ "cannot create folder " + quotedPath (r.output.getParentDirectory()) };
+            if (! r.output.getParentDirectory().createDirectory())
+                throw RowFailure { "cannot create folder " + quotedPath (r.output.getParentDirectory()) };
             w.inputBefore = FileStamp::of (r.input);
             w.track = planTrack (r.input, r.output, planOptions);
             w.job.plan = &w.track;
@@ -523,15 +553,15 @@ void Catalogue::renderRows (const std::vector<const Row*>& selected, std::vector
             w.job.temp.reset(); // removes the partial file
             return;
         }
-        if (w.failure.isEmpty() && !w.job.result.ok)
+        if (w.failure.isEmpty() && ! w.job.result.ok)
             w.failure = w.job.error.isNotEmpty() ? w.job.error : w.job.result.error;
         if (w.failure.isEmpty() && FileStamp::of (w.row->row->input) != w.inputBefore)
             w.failure = "the input changed while it was rendered";
-        if (w.failure.isEmpty() && !w.job.temp->overwriteTargetFileWithTemporary())
+        if (w.failure.isEmpty() && ! w.job.temp->overwriteTargetFileWithTemporary())
             w.failure = "cannot replace " + quotedPath (w.row->row->output);
         w.job.temp.reset();
 
-        const TrackMaster master{ w.job.result.input, w.job.result.output, w.job.result.latencySamples };
+        const TrackMaster master { w.job.result.input, w.job.result.output, w.job.result.latencySamples };
         const auto seconds = (juce::Time::getMillisecondCounterHiRes() - w.started) / 1000.0;
         reports.push_back (
             finishRow (*w.row, w.failure, w.failure.isEmpty() ? &master : nullptr, seconds, w.inputBefore, nullptr));
@@ -548,15 +578,13 @@ RowReport Catalogue::renderTargetRow (const Row& row)
     FileStamp inputBefore;
     juce::String failure;
     std::optional<MasterOutcome> outcome;
+    std::optional<zav::orvane::Proposal> proposal;
     const auto staging = partialFile (r.output);
     try
     {
         clearLeftovers (r.output);
-        if (r.assist.isNotEmpty())
-            throw RowFailure{ "assist '" + r.assist +
-                              "': proposing settings from the mix is not available in this build yet" };
-        if (!r.output.getParentDirectory().createDirectory())
-            throw RowFailure{ "cannot create folder " + quotedPath (r.output.getParentDirectory()) };
+        if (! r.output.getParentDirectory().createDirectory())
+            throw RowFailure { "cannot create folder " + quotedPath (r.output.getParentDirectory()) };
         inputBefore = FileStamp::of (r.input);
         auto track = planTrack (r.input, r.output, { options.bits, options.acceptTruncated, false });
         track.output = staging; // the search's passes take their names beside it; the kept one becomes it
@@ -569,10 +597,26 @@ RowReport Catalogue::renderTargetRow (const Row& row)
         request.targetLufs = row.targetLufs;
         request.maxTruePeakDb = options.maxTruePeakDb;
         request.makePlugin = [this, &row] (double rate) { return makePlugin (row, rate); };
+        if (r.assist.isNotEmpty())
+        {
+            // The intent's figures stand unless the row or the command line gave their own.
+            proposal = zav::orvane::proposeMaster (analyseFiles ({ r.input }, quotedPath (r.input), false),
+                                                   *zav::orvane::intentFromName (r.assist.toStdString()));
+            if (! request.targetLufs)
+                request.targetLufs = proposal->targetLufs;
+            if (! request.maxTruePeakDb)
+                request.maxTruePeakDb = proposal->ceilingDb;
+            request.makePlugin = [this, &row, &proposal] (double rate)
+            {
+                auto plugin = makePlugin (row, rate);
+                applyProposal (*plugin, *proposal, row.settings);
+                return plugin;
+            };
+        }
         outcome = master (request);
         if (FileStamp::of (r.input) != inputBefore)
             failure = "the input changed while it was rendered";
-        else if (!staging.replaceFileIn (r.output))
+        else if (! staging.replaceFileIn (r.output))
             failure = "cannot replace " + quotedPath (r.output);
     }
     catch (const MasterError& e)
@@ -634,10 +678,10 @@ int Catalogue::run()
     int inShard = 0;
     for (const auto& row : rows)
     {
-        if (!options.shard.contains (row.row->index))
+        if (! options.shard.contains (row.row->index))
             continue;
         ++inShard;
-        if (!options.force)
+        if (! options.force)
             if (const auto state = checkRow (row.row->input, row.row->output, row.digest);
                 state.kind == RowState::Kind::current)
             {
@@ -645,16 +689,16 @@ int Catalogue::run()
                 reports.back().status = RowReport::Status::skipped;
                 continue;
             }
-        (row.targetLufs ? targeted : plain).push_back (&row);
+        (row.targetLufs || row.row->assist.isNotEmpty() ? targeted : plain).push_back (&row);
     }
 
-    if (!options.json)
+    if (! options.json)
         std::cout << "manifest " << quotedPath (manifest.file) << ": " << rows.size() << " rows; shard "
                   << options.shard.index << "/" << options.shard.count << " takes " << inShard << ", "
                   << (inShard - static_cast<int> (plain.size() + targeted.size())) << " already done, "
                   << (plain.size() + targeted.size()) << " to render" << std::endl;
 
-    if (!plain.empty())
+    if (! plain.empty())
         renderRows (plain, reports);
     for (const auto* row : targeted)
     {

@@ -36,13 +36,13 @@ const char* statusName (RowReport::Status s)
 
 bool missedTarget (const RowReport& r)
 {
-    return r.sidecar && !r.sidecar->failed && r.sidecar->targetLufs && !r.sidecar->targetReached &&
+    return r.sidecar && ! r.sidecar->failed && r.sidecar->targetLufs && ! r.sidecar->targetReached &&
            r.status != RowReport::Status::failed && r.status != RowReport::Status::stale;
 }
 
 bool hasFigures (const RowReport& r)
 {
-    return r.sidecar && !r.sidecar->failed &&
+    return r.sidecar && ! r.sidecar->failed &&
            (r.status == RowReport::Status::rendered || r.status == RowReport::Status::skipped ||
             r.status == RowReport::Status::current);
 }

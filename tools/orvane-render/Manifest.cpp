@@ -44,7 +44,7 @@ public:
             std::string cell;
             readCell (cell, record);
             record.cells.push_back (std::move (cell));
-            if (!record.error.empty())
+            if (! record.error.empty())
             {
                 skipLine();
                 return record;
@@ -105,7 +105,7 @@ private:
                 }
                 cell += text[pos++];
             }
-            while (!cell.empty() && isBlank (cell.back()))
+            while (! cell.empty() && isBlank (cell.back()))
                 cell.pop_back();
         }
         if (cell.size() > longestCellBytes && record.error.empty())
@@ -141,7 +141,7 @@ bool isBlankRecord (const Record& r) { return r.error.empty() && r.cells.size() 
 // would quietly point somewhere the manifest does not show.
 juce::String checkPath (const juce::String& cell, const char* column)
 {
-    for (auto p = cell.getCharPointer(); !p.isEmpty(); ++p)
+    for (auto p = cell.getCharPointer(); ! p.isEmpty(); ++p)
         if (*p < 0x20 || *p == 0x7f)
             return juce::String (column) + ": a control character in the path";
     if (cell.startsWithChar ('~'))
@@ -160,10 +160,10 @@ std::optional<Shard> parseShard (const juce::String& text)
     const auto index = text.upToFirstOccurrenceOf ("/", false, false).trim();
     const auto count = text.fromFirstOccurrenceOf ("/", false, false).trim();
     constexpr int mostShards = 1000000;
-    if (!text.contains ("/") || !index.containsOnly ("0123456789") || !count.containsOnly ("0123456789") ||
+    if (! text.contains ("/") || ! index.containsOnly ("0123456789") || ! count.containsOnly ("0123456789") ||
         index.isEmpty() || count.isEmpty() || index.length() > 7 || count.length() > 7)
         return std::nullopt;
-    Shard shard{ index.getIntValue(), count.getIntValue() };
+    Shard shard { index.getIntValue(), count.getIntValue() };
     if (shard.count < 1 || shard.count > mostShards || shard.index >= shard.count)
         return std::nullopt;
     return shard;
@@ -174,14 +174,15 @@ Manifest parseManifest (const juce::String& source, const juce::File& folder)
     Manifest manifest;
     auto fail = [&manifest] (int line, const juce::String& message) { manifest.errors.push_back ({ line, message }); };
 
-    const auto text = source.toStdString();
+    // A byte-order mark is no part of the first column's name.
+    const auto text = (source.startsWithChar (0xfeff) ? source.substring (1) : source).toStdString();
     CsvReader reader (text);
 
     Record header;
-    while (!reader.atEnd())
+    while (! reader.atEnd())
     {
         header = reader.next();
-        if (!isBlankRecord (header))
+        if (! isBlankRecord (header))
             break;
     }
     if (header.cells.empty() || isBlankRecord (header))
@@ -189,7 +190,7 @@ Manifest parseManifest (const juce::String& source, const juce::File& folder)
         fail (1, "the manifest is empty; its first line names the columns (input,output,...)");
         return manifest;
     }
-    if (!header.error.empty())
+    if (! header.error.empty())
     {
         fail (header.line, header.error);
         return manifest;
@@ -203,7 +204,7 @@ Manifest parseManifest (const juce::String& source, const juce::File& folder)
         bool known = false;
         for (const auto* c : manifestColumns)
             known = known || name == c;
-        if (!known)
+        if (! known)
             fail (header.line,
                   "unknown column '" + name + "' (columns: input, output, preset, state, set, target_lufs, assist)");
         else if (column.count (name) > 0)
@@ -214,7 +215,7 @@ Manifest parseManifest (const juce::String& source, const juce::File& folder)
     for (const auto* required : { "input", "output" })
         if (column.count (required) == 0)
             fail (header.line, juce::String ("no '") + required + "' column");
-    if (!manifest.errors.empty())
+    if (! manifest.errors.empty())
         return manifest;
 
     auto cellOf = [&column] (const Record& r, const char* name) -> juce::String
@@ -224,7 +225,7 @@ Manifest parseManifest (const juce::String& source, const juce::File& folder)
                                      : juce::String::fromUTF8 (r.cells[static_cast<size_t> (found->second)].c_str());
     };
 
-    while (!reader.atEnd())
+    while (! reader.atEnd())
     {
         const auto record = reader.next();
         if (isBlankRecord (record))
@@ -234,7 +235,7 @@ Manifest parseManifest (const juce::String& source, const juce::File& folder)
             fail (record.line, "more than " + juce::String (static_cast<int> (mostRows)) + " rows; split the manifest");
             break;
         }
-        if (!record.error.empty())
+        if (! record.error.empty())
         {
             fail (record.line, record.error);
             continue;
@@ -254,7 +255,7 @@ Manifest parseManifest (const juce::String& source, const juce::File& folder)
 
         const auto input = cellOf (record, "input"), output = cellOf (record, "output");
         for (const auto& [cell, name, file] :
-             { std::tuple{ input, "input", &row.input }, std::tuple{ output, "output", &row.output } })
+             { std::tuple { input, "input", &row.input }, std::tuple { output, "output", &row.output } })
         {
             if (cell.isEmpty())
                 problems.add (juce::String ("no ") + name);
@@ -275,16 +276,16 @@ Manifest parseManifest (const juce::String& source, const juce::File& folder)
         if (row.preset.isNotEmpty() && cellOf (record, "state").isNotEmpty())
             problems.add ("preset and state both choose the starting state; give one");
 
-        for (const auto& setting : juce::StringArray::fromTokens (cellOf (record, "set"), " \t", ""))
+        for (const auto& setting : juce::StringArray::fromTokens (cellOf (record, "set"), " \t\r\n", ""))
         {
             if (setting.isEmpty())
                 continue;
             const auto id = setting.upToFirstOccurrenceOf ("=", false, false);
             const auto value = setting.fromFirstOccurrenceOf ("=", false, false);
             double number = 0.0;
-            if (!setting.contains ("=") || !isParameterId (id))
+            if (! setting.contains ("=") || ! isParameterId (id))
                 problems.add ("set: '" + setting + "' is not ID=VALUE");
-            else if (!parseNumber (value, number))
+            else if (! parseNumber (value, number))
                 problems.add ("set: " + setting + ": '" + value + "' is not a number");
             else
                 row.settings.add (setting);
@@ -293,7 +294,7 @@ Manifest parseManifest (const juce::String& source, const juce::File& folder)
         if (const auto target = cellOf (record, "target_lufs"); target.isNotEmpty())
         {
             double lufs = 0.0;
-            if (!parseNumber (target, lufs) || lufs < lowestTargetLufs || lufs > highestTargetLufs)
+            if (! parseNumber (target, lufs) || lufs < lowestTargetLufs || lufs > highestTargetLufs)
                 problems.add ("target_lufs: '" + target + "' is not a loudness from -70 to 0 LUFS");
             else
                 row.targetLufs = lufs;
@@ -302,7 +303,7 @@ Manifest parseManifest (const juce::String& source, const juce::File& folder)
         if (const auto assist = cellOf (record, "assist").toLowerCase(); assist.isNotEmpty())
         {
             const auto intent = zav::orvane::intentFromName (assist.toStdString());
-            if (!intent)
+            if (! intent)
                 problems.add ("assist: no intent '" + assist + "' (streaming, loud or dynamic)");
             else if (*intent == zav::orvane::AssistIntent::reference)
                 problems.add ("assist: 'reference' needs a reference track, which a manifest row cannot name");
@@ -325,7 +326,7 @@ Manifest parseManifest (const juce::String& source, const juce::File& folder)
 Manifest readManifest (const juce::File& file)
 {
     Manifest manifest;
-    if (!file.existsAsFile())
+    if (! file.existsAsFile())
     {
         manifest.file = file;
         manifest.errors.push_back ({ 0, "no such file" });
@@ -339,7 +340,7 @@ Manifest readManifest (const juce::File& file)
         return manifest;
     }
     juce::MemoryBlock bytes;
-    if (!file.loadFileAsData (bytes))
+    if (! file.loadFileAsData (bytes))
     {
         manifest.file = file;
         manifest.errors.push_back ({ 0, "cannot be read" });
@@ -352,7 +353,7 @@ Manifest readManifest (const juce::File& file)
         data += 3;
         size -= 3;
     }
-    if (!juce::CharPointer_UTF8::isValidString (data, static_cast<int> (size)) ||
+    if (! juce::CharPointer_UTF8::isValidString (data, static_cast<int> (size)) ||
         std::memchr (data, 0, size) != nullptr)
     {
         manifest.file = file;

@@ -19,7 +19,7 @@ constexpr std::uint32_t rotr (std::uint32_t x, int n) noexcept { return (x >> n)
 } // namespace
 
 Sha256::Sha256()
-    : state{ 0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19 }
+    : state { 0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19 }
 {
 }
 
@@ -109,7 +109,7 @@ juce::String Sha256::finish()
 juce::String Sha256::ofFile (const juce::File& file)
 {
     juce::FileInputStream in (file);
-    if (!in.openedOk())
+    if (! in.openedOk())
         return {};
     Sha256 hash;
     juce::HeapBlock<char> buffer (1 << 16);

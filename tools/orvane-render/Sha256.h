@@ -26,7 +26,7 @@ private:
     void compress (const std::uint8_t* block);
 
     std::array<std::uint32_t, 8> state;
-    std::array<std::uint8_t, 64> pending{};
+    std::array<std::uint8_t, 64> pending {};
     size_t pendingSize = 0;
     std::uint64_t totalBytes = 0;
 };

@@ -18,7 +18,7 @@ juce::var stampJson (const FileStamp& s)
 
 FileStamp stampFrom (const juce::var& v)
 {
-    if (!v.isObject() || !v.hasProperty ("size") || !v.hasProperty ("modifiedMs"))
+    if (! v.isObject() || ! v.hasProperty ("size") || ! v.hasProperty ("modifiedMs"))
         return {};
     return { static_cast<juce::int64> (v["size"]), static_cast<juce::int64> (v["modifiedMs"]) };
 }
@@ -51,7 +51,7 @@ LevelSummary levelsFrom (const juce::var& v)
 
 FileStamp FileStamp::of (const juce::File& file)
 {
-    if (!file.existsAsFile())
+    if (! file.existsAsFile())
         return {};
     return { file.getSize(), file.getLastModificationTime().toMilliseconds() };
 }
@@ -105,10 +105,10 @@ std::optional<Sidecar> readSidecar (const juce::File& output)
 {
     const auto file = sidecarFile (output);
     juce::FileInputStream in (file);
-    if (!in.openedOk() || in.getTotalLength() > largestSidecarBytes)
+    if (! in.openedOk() || in.getTotalLength() > largestSidecarBytes)
         return std::nullopt;
     const auto v = juce::JSON::parse (in.readEntireStreamAsString());
-    if (!v.isObject() || static_cast<int> (v["orvaneSidecar"]) != sidecarVersion)
+    if (! v.isObject() || static_cast<int> (v["orvaneSidecar"]) != sidecarVersion)
         return std::nullopt;
 
     Sidecar s;
@@ -140,7 +140,7 @@ RowState checkRow (const juce::File& input, const juce::File& output, const juce
     RowState state;
     const auto outputStamp = FileStamp::of (output);
     state.sidecar = readSidecar (output);
-    if (!state.sidecar)
+    if (! state.sidecar)
     {
         state.kind = outputStamp.exists() ? Kind::stale : Kind::missing;
         state.why = outputStamp.exists() ? "the output has no record of how it was made" : "";
@@ -164,7 +164,7 @@ RowState checkRow (const juce::File& input, const juce::File& output, const juce
         state.why = s.reason;
         return state;
     }
-    if (!outputStamp.exists())
+    if (! outputStamp.exists())
     {
         state.kind = Kind::missing;
         state.why = "the output is gone";

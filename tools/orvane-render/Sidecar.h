@@ -20,7 +20,7 @@ struct FileStamp
     {
         return size == other.size && modifiedMs == other.modifiedMs;
     }
-    bool operator!= (const FileStamp& other) const noexcept { return !operator== (other); }
+    bool operator!= (const FileStamp& other) const noexcept { return ! operator== (other); }
 };
 
 /** The record kept beside each output of a manifest row: what it was made from and with, and what
