@@ -244,6 +244,32 @@ TEST_F (AssistTool, EveryIntentMeetsItsLoudnessUnderItsCeiling)
     }
 }
 
+TEST_F (AssistTool, AnAlbumGetsOneSettingAndMeetsTheTargetAsOneProgramme)
+{
+    const auto albumFolder = folder.getChildFile ("album");
+    const auto run = runTool ({ "--album", albumFolder.getFullPathName(), mix ("balanced").getFullPathName(),
+                                mix ("quiet-24lufs").getFullPathName(), "--assist", "--json", "--quiet" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    const auto json = parseJson (run);
+    EXPECT_TRUE (static_cast<bool> (json["album"])) << run.output;
+    ASSERT_EQ (json["tracks"].size(), 2) << run.output;
+
+    // One setting and one drive for both: the quiet track (4 dB under the other) stays clearly the
+    // quieter one, by at least half of what it was.
+    const auto loud = albumFolder.getChildFile ("balanced.wav"), quiet = albumFolder.getChildFile ("quiet-24lufs.wav");
+    ASSERT_TRUE (loud.existsAsFile() && quiet.existsAsFile()) << run.output;
+    std::vector<std::unique_ptr<render::LevelAnalyser>> meters;
+    for (const auto& f : { loud, quiet })
+    {
+        const auto contents = readAudioFile (f);
+        meters.push_back (std::make_unique<render::LevelAnalyser> (2, contents.sampleRate, contents.audio.getNumSamples()));
+        meters.back()->add (contents.audio, 0, contents.audio.getNumSamples());
+    }
+    EXPECT_NEAR (render::LevelAnalyser::combine ({ meters[0].get(), meters[1].get() }).integratedLufs, streamingLufs,
+                 loudnessToleranceLu);
+    EXPECT_GT (meters[0]->getSummary().integratedLufs - meters[1]->getSummary().integratedLufs, 2.0);
+}
+
 TEST_F (AssistTool, AReferenceOfAnotherBalanceIsMatchedInToneAndLoudness)
 {
     const auto out = master ("balanced-to-reference");
