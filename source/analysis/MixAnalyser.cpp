@@ -15,6 +15,8 @@ constexpr double maxSupportedRate = 384000.0;
 constexpr double minSeconds = 3.0;
 constexpr double noLevelDb = -90.0;
 constexpr double bandFloorDb = -120.0;       // a band quieter than this carries nothing (below 16-bit dither)
+constexpr double bandFloorPower = 1.0e-12;    // the same as a mean square
+constexpr double bandRangeOfLoudest = 1.0e-6; // nor one 60 dB under the loudest band
 constexpr double binSpacingHz = 1.5;         // frame length: the 31.5 Hz band (7.3 Hz wide) spans several bins
 constexpr float sampleLimit = 1.0e6f;        // +120 dBFS: beyond it a sample is an error, not audio
 constexpr double clipRunFraction = 0.999;    // "at the peak": within 0.01 dB of it
@@ -169,9 +171,11 @@ void takeHop (MixAnalyser& a) noexcept
     const float* r = a.frameR.data() + h;
     takeSums (a.sums, a.clips, l, r, h);
     takeLoudness (a.loudness, a.shortTermMax, l, r, h);
-    // The first frame reaches back before the start, where the buffer holds zeros.
-    takeFrame (a.fft, a.window, a.frameL.data(), a.frameR.data(), a.hops > 0 ? 0 : h, 2 * h,
-               { a.re.data(), a.im.data(), a.spareRe.data(), a.spareIm.data() }, a.spectra);
+    // Only whole frames: one cut off by the start or the end would splatter the cut across the
+    // spectrum (a noise cut off in mid-flow reads about 60 dB under its level everywhere).
+    if (a.hops > 0)
+        takeFrame (a.fft, a.window, a.frameL.data(), a.frameR.data(), 0, 2 * h,
+                   { a.re.data(), a.im.data(), a.spareRe.data(), a.spareIm.data() }, a.spectra);
     ++a.hops;
     std::memcpy (a.frameL.data(), l, sizeof (float) * static_cast<size_t> (h));
     std::memcpy (a.frameR.data(), r, sizeof (float) * static_cast<size_t> (h));
@@ -388,26 +392,15 @@ MixAnalysis finishMixAnalysis (const MixAnalyser& a)
         takeLoudness (loudness, shortTermMax, a.frameL.data() + h, a.frameR.data() + h, p);
     }
     closeClipRuns (clips);
+    if (spectra.frames == 0 && (a.hops > 0 || p > 0))
     {
-        // The frames that still hold unmeasured samples: the last full hop with the partial one, and
-        // the partial one alone, zero-padded.
+        // Shorter than a frame: the one frame there is, zero-padded.
         std::vector<float> l (static_cast<size_t> (n), 0.0f), r (static_cast<size_t> (n), 0.0f);
+        std::copy (a.frameL.begin(), a.frameL.begin() + h + p, l.begin());
+        std::copy (a.frameR.begin(), a.frameR.begin() + h + p, r.begin());
         std::vector<double> re (static_cast<size_t> (n)), im (re), spareRe (re), spareIm (re);
-        const FftBuffers buffers { re.data(), im.data(), spareRe.data(), spareIm.data() };
-        if (a.hops > 0 || p > 0)
-        {
-            std::copy (a.frameL.begin(), a.frameL.begin() + h + p, l.begin());
-            std::copy (a.frameR.begin(), a.frameR.begin() + h + p, r.begin());
-            takeFrame (a.fft, a.window, l.data(), r.data(), a.hops > 0 ? 0 : h, h + p, buffers, spectra);
-        }
-        if (p > 0)
-        {
-            std::fill (l.begin(), l.end(), 0.0f);
-            std::fill (r.begin(), r.end(), 0.0f);
-            std::copy (a.frameL.begin() + h, a.frameL.begin() + h + p, l.begin());
-            std::copy (a.frameR.begin() + h, a.frameR.begin() + h + p, r.begin());
-            takeFrame (a.fft, a.window, l.data(), r.data(), 0, p, buffers, spectra);
-        }
+        takeFrame (a.fft, a.window, l.data(), r.data(), a.hops > 0 ? 0 : h, h + p,
+                   { re.data(), im.data(), spareRe.data(), spareIm.data() }, spectra);
     }
 
     const double rate = a.sampleRate;
@@ -437,13 +430,23 @@ MixAnalysis finishMixAnalysis (const MixAnalyser& a)
     if (spectra.windowPower > 0.0)
         spectrum.scale = 0.25 / (static_cast<double> (n) * spectra.windowPower);
     const double sixthOctave = powerOf2 (1.0 / 6.0);
+    std::array<SpectrumReader::Sums, toneBandCount> bands {};
+    double loudestBand = 0.0;
     for (int b = 0; b < toneBandCount; ++b)
     {
-        const auto i = static_cast<size_t> (b);
         const double centre = bandCentreHz (b);
-        const auto s = spectrum.over (centre / sixthOctave, centre * sixthOctave);
+        if (centre < 0.45 * rate)
+            bands[static_cast<size_t> (b)] = spectrum.over (centre / sixthOctave, centre * sixthOctave);
+        loudestBand = std::max (loudestBand, bands[static_cast<size_t> (b)].channels());
+    }
+    // A band far under the loudest holds only leakage, noise or a codec's cut-off: nothing an
+    // equaliser should chase.
+    const double bandFloor = std::max (bandFloorPower, loudestBand * bandRangeOfLoudest);
+    for (size_t i = 0; i < static_cast<size_t> (toneBandCount); ++i)
+    {
+        const auto& s = bands[i];
         const double power = s.channels();
-        const bool present = centre < 0.45 * rate && powerDb (power, bandFloorDb) > bandFloorDb;
+        const bool present = power > bandFloor;
         m.tone.present[i] = present;
         m.tone.levelDb[i] = present ? powerDb (power, bandFloorDb) : noLevelDb;
         m.stereo.monoLossDb[i] = present && !m.mono ? powerDb (s.mid() / power, noLevelDb) : 0.0;

@@ -34,9 +34,11 @@ struct LoudnessFigures
 
 struct ToneFigures
 {
-    // Long-term average spectrum: mean power per band (left and right averaged), dB re full scale.
+    // Long-term average spectrum: mean power per band (left and right averaged), dB re full scale
+    // as a mean square (a full-scale sine reads -3 dB in its band).
     ToneCurve levelDb {};
-    // Bands the file can hold (centre below 0.45 of the sample rate) and that carry energy.
+    // Bands the file can hold (centre below 0.45 of the sample rate) and that carry energy (above
+    // -120 dB and within 60 dB of the loudest band).
     std::array<bool, toneBandCount> present {};
 };
 

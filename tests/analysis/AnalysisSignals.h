@@ -145,6 +145,12 @@ struct Biquad
                            1 - alpha / a);
     }
 
+    static Biquad lowPass (double hz, double rate)
+    {
+        const double w = 2 * pi * hz / rate, c = std::cos (w), alpha = std::sin (w) / (2 * std::sqrt (0.5));
+        return normalised ((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + alpha, -2 * c, 1 - alpha);
+    }
+
     static Biquad highPass (double hz, double rate)
     {
         const double w = 2 * pi * hz / rate, c = std::cos (w), alpha = std::sin (w) / (2 * std::sqrt (0.5));

@@ -130,6 +130,24 @@ TEST (MixAnalyserTone, PlantedLowShelfShowsAgainstTheUnshelvedMix)
     EXPECT_EQ (deviationRmsDb (self, 0, toneBandCount - 1), 0.0);
 }
 
+TEST (MixAnalyserTone, BandsFarUnderTheLoudestAreAbsent)
+{
+    // A steep 3 kHz low-pass, as a band-limited source has: what is left above is not music.
+    auto x = pink (samplesOf (8.0, fs), 0.1);
+    for (int i = 0; i < 8; ++i)
+        x = Biquad::lowPass (3000.0, fs) (x);
+    const auto m = analyse (dual (x), fs);
+    EXPECT_TRUE (m.tone.present[toneBandOf1kHz]);
+    for (int b = 24; b < toneBandCount; ++b)
+    {
+        EXPECT_FALSE (m.tone.present[std::size_t (b)]) << "band " << b;
+        EXPECT_EQ (m.tone.levelDb[std::size_t (b)], -90.0) << "band " << b;
+    }
+    const auto c = compareTone (m.tone, toneTargetCurve (ToneTarget::modern));
+    EXPECT_FALSE (c.counted[26]);
+    EXPECT_EQ (c.deviationDb[26], 0.0);
+}
+
 TEST (MixAnalyserTone, ComparisonRemovesTheMedianAndCountsPresentBands)
 {
     ToneFigures mix;
