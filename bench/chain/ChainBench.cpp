@@ -245,6 +245,77 @@ void limiterBlock (benchmark::State& st)
 }
 BENCHMARK (limiterBlock)->Arg (2)->Arg (20);
 
+// The limiter's gain stages alone, on the same detections: pair by pair (advLimiterApplyGain, A)
+// and the block form the chain runs (advLimiterApplyGainBlock, B), in turns and in alternating
+// order so that both meet the same load. Counters: each one's median ns per pair and the median
+// ratio B / A. Argument: the limiter's input drive in dB.
+void limiterGainStagesPaired (benchmark::State& st)
+{
+    const auto& m = material();
+    AdvLimiterParams params;
+    params.inputDb = double (st.range (0));
+    AdvLimiterState detector, a, b;
+    for (auto* s : { &detector, &a, &b })
+        reserveAdvLimiterLookahead (*s, 4.0 * 384000.0);
+    const auto coeffs = makeAdvLimiterCoeffs (params, fs);
+    const std::vector<double> gain (run, coeffs.inputGain);
+    std::vector<AdvLimiterDetection> detections (blockPairs);
+    std::vector<double> outL (blockPairs), outR (blockPairs);
+    std::vector<double> ratios, timesA, timesB;
+    Cursor cursor;
+    bool aFirst = true;
+    for (auto _ : st)
+    {
+        const auto s = cursor.next();
+        for (int k = 0; k < blockPairs; k += run)
+            advLimiterDetectBlock (detector, params, coeffs, gain.data(), m.left.data() + s + std::size_t (k),
+                                   m.right.data() + s + std::size_t (k), run, detections.data() + k);
+        const auto timeA = [&]
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int k = 0; k < blockPairs; ++k)
+                advLimiterApplyGain (a, params, coeffs, detections[std::size_t (k)], outL[std::size_t (k)],
+                                     outR[std::size_t (k)]);
+            benchmark::DoNotOptimize (outL.data());
+            return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        };
+        const auto timeB = [&]
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int k = 0; k < blockPairs; k += run)
+                advLimiterApplyGainBlock (b, params, coeffs, detections.data() + k, outL.data() + k, outR.data() + k,
+                                          run);
+            benchmark::DoNotOptimize (outL.data());
+            return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        };
+        double tA, tB;
+        if (aFirst)
+        {
+            tA = timeA();
+            tB = timeB();
+        }
+        else
+        {
+            tB = timeB();
+            tA = timeA();
+        }
+        aFirst = !aFirst;
+        ratios.push_back (tB / tA);
+        timesA.push_back (tA);
+        timesB.push_back (tB);
+    }
+    const auto median = [] (std::vector<double> v)
+    {
+        std::nth_element (v.begin(), v.begin() + std::ptrdiff_t (v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    st.counters["ratio"] = median (ratios);
+    st.counters["A ns/pair"] = median (timesA) * 1e9 / blockPairs;
+    st.counters["B ns/pair"] = median (timesB) * 1e9 / blockPairs;
+    st.counters["reduction dB"] = b.grDb;
+}
+BENCHMARK (limiterGainStagesPaired)->Arg (0)->Arg (6)->Arg (12)->MinTime (1.0)->UseRealTime();
+
 // Argument of the whole-chain benchmarks: 1 for every module on (preamp, EQ, Radi-Dizodi II, comp
 // link), 0 for the defaults.
 ChainParams chainParams (std::int64_t variant)
@@ -307,9 +378,8 @@ void wholeChainBlock (benchmark::State& st)
         const auto coeffs = makeChainBlockCoeffs (state, params, fs);
         const auto s = cursor.next();
         copyBlock (m, s, left, right);
-        const auto last = processChainBlock (state, params, coeffs, left.data(), right.data(), blockPairs,
-                                             ringL.data(), ringR.data(), std::int64_t (s) + ringDelay + 1,
-                                             std::int64_t (s));
+        const auto last = processChainBlock (state, params, coeffs, left.data(), right.data(), blockPairs, ringL.data(),
+                                             ringR.data(), std::int64_t (s) + ringDelay + 1, std::int64_t (s));
         benchmark::DoNotOptimize (last);
     }
     setPairCounter (st);
@@ -361,8 +431,8 @@ struct ChainRunner
         }
         else
         {
-            processChainBlock (state, params, coeffs, left.data(), right.data(), blockPairs, ringL.data(),
-                               ringR.data(), at + ringDelay + 1, at);
+            processChainBlock (state, params, coeffs, left.data(), right.data(), blockPairs, ringL.data(), ringR.data(),
+                               at + ringDelay + 1, at);
         }
         benchmark::DoNotOptimize (left.data());
         return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();

@@ -287,11 +287,9 @@ ORVANE_CHAIN_KERNEL ChainSampleResult processChainBlock (ChainState& state, cons
         for (int k = 0; k < count; ++k)
             limiterGain[k] = limiterInputGain (params, coeffs, compGainDb[k]);
         advLimiterDetectBlock (state.limiter, params.limiter, coeffs.limiter, limiterGain, l, r, count, detections);
-        // The gain stages stay one channel at a time: they are one long dependency chain from pair
-        // to pair, and moving values between vector and scalar registers only lengthens it.
+        advLimiterApplyGainBlock (state.limiter, params.limiter, coeffs.limiter, detections, l, r, count);
         for (int k = 0; k < count; ++k)
         {
-            advLimiterApplyGain (state.limiter, params.limiter, coeffs.limiter, detections[k], l[k], r[k]);
             l[k] = clampOutput (l[k]);
             r[k] = clampOutput (r[k]);
         }

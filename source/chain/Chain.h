@@ -77,15 +77,18 @@ ChainBlockCoeffs makeChainBlockCoeffs (ChainState& state, const ChainParams& par
 
 // One oversampled pair through the whole chain. sampleRate and msPerSample must be those the
 // coefficients were built for. lookL/lookR are the lookahead ring, valid from lookPos (the pair
-// itself) up to lookEnd.
+// itself) up to lookEnd. This is the reference arithmetic processChainBlock is measured against; a
+// state is run by one of the two only.
 ChainSampleResult processChainSample (ChainState& state, const ChainParams& params, const ChainBlockCoeffs& coeffs,
                                       double sampleRate, double msPerSample, double inL, double inR, const float* lookL,
                                       const float* lookR, std::int64_t lookEnd, std::int64_t lookPos) noexcept;
 
-// processChainSample for n consecutive pairs, in place, with the same results to the last bit.
-// Pair k reads the ring up to lookEnd + k from lookPos + k. Each stage runs over many pairs
-// before the next one starts, so the processor can overlap the work of neighbouring pairs that
-// the per-pair order keeps waiting on each other. Returns the last pair's result (n > 0).
+// processChainSample for n consecutive pairs, in place. Pair k reads the ring up to lookEnd + k
+// from lookPos + k. Each stage runs over many pairs before the next one starts, so the processor
+// can overlap the work of neighbouring pairs that the per-pair order keeps waiting on each other.
+// The limiter's gain stages round differently from the pair-by-pair form (advLimiterApplyGainBlock),
+// within what that form itself moves when its input moves by one unit in the last place; how the
+// pairs are cut into calls changes no bit. Returns the last pair's result (n > 0).
 ChainSampleResult processChainBlock (ChainState& state, const ChainParams& params, const ChainBlockCoeffs& coeffs,
                                      double* left, double* right, int n, const float* lookL, const float* lookR,
                                      std::int64_t lookEnd, std::int64_t lookPos) noexcept;

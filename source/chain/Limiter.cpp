@@ -163,7 +163,7 @@ inline double levelDb (double x) noexcept
 bool channelIsFinite (const AdvLimiterStageChannel& ch) noexcept
 {
     return std::isfinite (ch.gainDb) && std::isfinite (ch.velocity) && std::isfinite (ch.rate) &&
-           std::isfinite (ch.heldPeak);
+           std::isfinite (ch.heldPeak) && std::isfinite (ch.motion);
 }
 
 bool stageIsFinite (const AdvLimiterStageState& s) noexcept
@@ -232,7 +232,8 @@ bool advLimiterStateIsFinite (const AdvLimiterState& s) noexcept
            std::isfinite (s.linkMidPower) && std::isfinite (s.linkSidePower) && std::isfinite (s.link) &&
            std::isfinite (s.ceilingGain) && std::isfinite (s.grDb) && std::isfinite (s.makeupDb) &&
            std::isfinite (s.lowBand) && std::isfinite (s.lowPower) && std::isfinite (s.fullPower) &&
-           std::isfinite (s.weight) && std::isfinite (s.prevL) && std::isfinite (s.prevR);
+           std::isfinite (s.weight) && std::isfinite (s.prevL) && std::isfinite (s.prevR) &&
+           std::isfinite (s.releaseSamples);
 }
 
 double advLimiterInputGain (double inputDb) noexcept

@@ -19,6 +19,7 @@ struct AdvLimiterStageChannel
     double rateInverse = 0.0;              // 1 / rate, so a change of rate costs no division
     double heldPeak = advLimiterSilenceDb; // held detector peak, in dB
     std::int32_t holdRemaining = 0;
+    double motion = 0.0; // velocity / rate, the block path's form of the velocity
 };
 
 struct AdvLimiterStageState
@@ -61,6 +62,11 @@ struct AdvLimiterState
     double prevR = 0.0;
     LookaheadPeakWindow peakL;
     LookaheadPeakWindow peakR;
+    // The block path's release time in samples for the next pair, carried along with grDb, and
+    // the release setting (time and adaptation) it holds for.
+    double releaseSamples = 0.0;
+    double releaseBase = -1.0;
+    double releaseSlope = 0.0;
 };
 
 // Per-block constants of the limiter: every exponential and conversion that depends only on the
@@ -131,9 +137,9 @@ void advLimiterStageStep (AdvLimiterStageState& stage, double thresholdDb, doubl
 // What the limiter's detection hands its gain stages for one pair.
 struct AdvLimiterDetection
 {
-    double left = 0.0;     // the driven pair leaving the lookahead delay
+    double left = 0.0; // the driven pair leaving the lookahead delay
     double right = 0.0;
-    double peakDbL = 0.0;  // loudest level still to come, for stage 1
+    double peakDbL = 0.0; // loudest level still to come, for stage 1
     double peakDbR = 0.0;
     double levelDbL = 0.0; // level of the leaving pair, for stages 2 and 3
     double levelDbR = 0.0;
@@ -151,6 +157,13 @@ AdvLimiterDetection advLimiterDetect (AdvLimiterState& state, const AdvLimiterPa
 // The second half: the three stages, auto make-up and the hard ceiling, writing the pair out.
 void advLimiterApplyGain (AdvLimiterState& state, const AdvLimiterParams& params, const AdvLimiterCoeffs& coeffs,
                           const AdvLimiterDetection& detection, double& left, double& right) noexcept;
+
+// advLimiterApplyGain for n consecutive pairs, writing the limited pairs out. Rounds differently
+// from the pair-by-pair form (within that form's own sensitivity to rounding) in exchange for a
+// shorter chain of arithmetic from pair to pair; where the pairs are cut into calls does not change
+// a bit. A state runs either this or advLimiterApplyGain, not both.
+void advLimiterApplyGainBlock (AdvLimiterState& state, const AdvLimiterParams& params, const AdvLimiterCoeffs& coeffs,
+                               const AdvLimiterDetection* detections, double* left, double* right, int n) noexcept;
 
 // advLimiterDetect for n consecutive pairs, each with its own input gain, both channels in one
 // vector: the same detections to the last bit.

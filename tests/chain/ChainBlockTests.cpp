@@ -35,7 +35,8 @@ struct Material
     double fs;
     ChainParams params;
     StereoSignal in;
-    std::vector<float> ringL, ringR; // the input, with room to look ringDelay past its end
+    std::vector<float> ringL, ringR;                              // the input, with room to look ringDelay past its end
+    void (*perBlock) (ChainParams&, std::size_t block) = nullptr; // settings that move between blocks
 
     Material (std::string n, double rate, const ChainParams& p, StereoSignal s)
         : name (std::move (n)), fs (rate), params (p), in (std::move (s))
@@ -57,6 +58,19 @@ std::vector<Material> judgedMaterial()
         row.apply (p);
         all.emplace_back (row.name, fs192k, p, musicLike (std::size_t (0.4 * fs192k), fs192k, 0.7));
     }
+    // The release settings moving under a driven limiter: what the block path carries along with
+    // the reduction must start again whenever they change.
+    ChainParams driven;
+    driven.limiter.inputDb = 9.0;
+    auto& moving = all.emplace_back ("limiter release time and adaptation changing between blocks", fs192k, driven,
+                                     musicLike (std::size_t (0.4 * fs192k), fs192k, 0.7));
+    moving.perBlock = [] (ChainParams& p, std::size_t block)
+    {
+        p.limiter.releaseMs = block % 2 == 0 ? 120.0 : 40.0;
+        p.limiter.releaseAdaptEnabled = block % 3 != 1;
+        p.limiter.releaseAdaptMaxMult = block % 5 == 0 ? 4.0 : 2.5;
+    };
+
     for (const double hostRate : { 44100.0, 48000.0 })
         for (const auto& setting : goldenSettings)
         {
@@ -123,19 +137,22 @@ Trace runPairs (const Material& m, const StereoSignal& in, bool blockPath)
     Trace t;
     for (std::size_t start = 0; start < n; start += coeffBlock)
     {
-        const auto coeffs = makeChainBlockCoeffs (state, m.params, m.fs);
+        auto params = m.params;
+        if (m.perBlock != nullptr)
+            m.perBlock (params, start / coeffBlock);
+        const auto coeffs = makeChainBlockCoeffs (state, params, m.fs);
         for (auto i = start; i < std::min (n, start + coeffBlock); ++i)
         {
             const auto at = std::int64_t (i);
             double l = in.left[i], r = in.right[i];
             if (blockPath)
             {
-                processChainBlock (state, m.params, coeffs, &l, &r, 1, m.ringL.data(), m.ringR.data(),
-                                   at + ringDelay + 1, at);
+                processChainBlock (state, params, coeffs, &l, &r, 1, m.ringL.data(), m.ringR.data(), at + ringDelay + 1,
+                                   at);
             }
             else
             {
-                const auto out = processChainSample (state, m.params, coeffs, m.fs, 1000.0 / m.fs, l, r, m.ringL.data(),
+                const auto out = processChainSample (state, params, coeffs, m.fs, 1000.0 / m.fs, l, r, m.ringL.data(),
                                                      m.ringR.data(), at + ringDelay + 1, at);
                 l = out.outL;
                 r = out.outR;

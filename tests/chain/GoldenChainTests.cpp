@@ -34,16 +34,16 @@ struct Expected
 constexpr double hostRates[] = { 44100.0, 48000.0 };
 
 const Expected expected[] = {
-    { "defaults", 44100, 0xa937e120d1b707fcull },
-    { "preamp and EQ before the compressor, Clean", 44100, 0xa9355cc2f797e143ull },
-    { "preamp and EQ after the compressor, Radi-Dizodi II", 44100, 0x66dc6eec4f8ce6a3ull },
-    { "Radi-Dizodi III with the expander, Phase Guard on wide material", 44100, 0x3e1141e3a6dd54faull },
-    { "limiter driven 12 dB into -1 dB, lookahead off", 44100, 0x9eb9f3ebfe72bd8eull },
-    { "defaults", 48000, 0xf3947f15f75e0ea4ull },
-    { "preamp and EQ before the compressor, Clean", 48000, 0x031c1545f1212e9aull },
-    { "preamp and EQ after the compressor, Radi-Dizodi II", 48000, 0x3959bb5bbed4f175ull },
-    { "Radi-Dizodi III with the expander, Phase Guard on wide material", 48000, 0xfafd165dad4963e8ull },
-    { "limiter driven 12 dB into -1 dB, lookahead off", 48000, 0xd1d5978a46fb64d0ull },
+    { "defaults", 44100, 0x54e35cc83e454c51ull },
+    { "preamp and EQ before the compressor, Clean", 44100, 0x75c1183aba354130ull },
+    { "preamp and EQ after the compressor, Radi-Dizodi II", 44100, 0xeab01a130079dcb3ull },
+    { "Radi-Dizodi III with the expander, Phase Guard on wide material", 44100, 0x223f0ac83140b5e5ull },
+    { "limiter driven 12 dB into -1 dB, lookahead off", 44100, 0x0fe9447208313b4eull },
+    { "defaults", 48000, 0x68bbb5378043a31cull },
+    { "preamp and EQ before the compressor, Clean", 48000, 0xbea7bd19c313021bull },
+    { "preamp and EQ after the compressor, Radi-Dizodi II", 48000, 0x4fef587be645e42aull },
+    { "Radi-Dizodi III with the expander, Phase Guard on wide material", 48000, 0x6febe8536438186eull },
+    { "limiter driven 12 dB into -1 dB, lookahead off", 48000, 0x6f0f58c7f5511b7full },
     { "resampler and output guard", 44100, 0x5a00150652559502ull },
     { "resampler and output guard", 48000, 0xaaea901c111e3cc1ull },
 };
