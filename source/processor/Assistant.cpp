@@ -120,7 +120,7 @@ void MixAssistant::run()
     while (! threadShouldExit())
     {
         drainQueue();
-        if (stopRequested.load() || rateChanged.load() || secondsHeard() >= maxSeconds)
+        if (stopRequested.load() || rateChanged.load() || secondsHeard() >= capSeconds)
             break;
         wait (workerWaitMs);
     }
@@ -137,7 +137,7 @@ void MixAssistant::drainQueue()
 {
     if (analyser == nullptr)
         return;
-    const double cap = maxSeconds * listeningRate;
+    const double cap = capSeconds * listeningRate;
     for (;;)
     {
         const int ready = queue.getNumReady();
@@ -160,7 +160,7 @@ void MixAssistant::drainQueue()
 
 void MixAssistant::finish()
 {
-    const bool capped = secondsHeard() >= maxSeconds;
+    const bool capped = secondsHeard() >= capSeconds;
     if (rateChanged.load())
     {
         const juce::ScopedLock sl (lock);
@@ -195,7 +195,7 @@ void MixAssistant::finish()
     if (capped)
     {
         const juce::ScopedLock sl (lock);
-        currentMessage = "Listening stopped by itself after " + secondsText (maxSeconds) + ".";
+        currentMessage = "Listening stopped by itself after " + secondsText (capSeconds) + ".";
     }
     if (droppedFrames.load() > 0)
     {

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -72,6 +73,9 @@ public:
     int setParameters (const std::vector<float>& values);
 
     static constexpr double maxSeconds = 600.0;      // listening stops by itself after this
+    // Another limit for the next listening (message thread, not while listening), within 1 s to
+    // maxSeconds: tests use a short one.
+    void setListeningCap (double seconds) noexcept { capSeconds = std::clamp (seconds, 1.0, maxSeconds); }
     static constexpr double queueSeconds = 2.0;      // the worker drains every few ms: ample
     static constexpr int minQueueFrames = 1 << 15;
 
@@ -103,6 +107,7 @@ private:
     double listeningRate = 48000.0;
     std::atomic<std::int64_t> framesHeard { 0 };
     std::atomic<bool> stopRequested { false };
+    double capSeconds = maxSeconds;
 
     // Worker and message thread.
     mutable juce::CriticalSection lock;

@@ -284,3 +284,58 @@ TEST (Assistant, ListeningAndComparingAllocateNothingOnTheAudioThread)
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (stopAndWait (h.processor.assistant), Phase::failed) << "two seconds are too short";
 }
+
+TEST (Assistant, ListensAtTheHostsRateAndGivesUpOnARateChange)
+{
+    struct Case
+    {
+        double rate;
+        Phase expected;
+    };
+    const Case cases[] = { { 44100.0, Phase::ready }, { 192000.0, Phase::ready }, { 8000.0, Phase::failed } };
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h (c.rate, 1024);
+        std::vector<float> l, r;
+        generateAssistantMix (l, r, c.rate, 4.0);
+        h.processor.assistant.startListening();
+        listenTo (h, l, r);
+        EXPECT_DOUBLE_EQ (h.processor.assistant.secondsHeard(), 4.0) << c.rate;
+        EXPECT_EQ (stopAndWait (h.processor.assistant), c.expected) << c.rate << ": " << h.processor.assistant.message();
+        if (c.expected == Phase::failed)
+        {
+            EXPECT_TRUE (h.processor.assistant.message().isNotEmpty()) << c.rate;
+        }
+    }
+
+    // What was heard at one rate and what follows at another are not one mix.
+    ProcessorHarness h (48000.0, 512);
+    std::vector<float> l, r;
+    generateAssistantMix (l, r, 48000.0, 4.0);
+    h.processor.assistant.startListening();
+    listenTo (h, l, r);
+    h.prepare (44100.0, 512);
+    EXPECT_EQ (stopAndWait (h.processor.assistant), Phase::failed);
+    EXPECT_TRUE (h.processor.assistant.message().contains ("sample rate")) << h.processor.assistant.message();
+}
+
+TEST (Assistant, StopsListeningByItselfAtTheCap)
+{
+    ProcessorHarness h;
+    auto& a = h.processor.assistant;
+    a.setListeningCap (4.0);
+    std::vector<float> l, r;
+    generateAssistantMix (l, r, h.sampleRate, 6.0);
+    a.startListening();
+    // The worker stops taking audio at the cap, so the feeding cannot wait for all of it.
+    orvane::test::playToAssistant (h.processor, std::vector<float> (l.begin(), l.begin() + 4 * 48000),
+                                   std::vector<float> (r.begin(), r.begin() + 4 * 48000));
+    ASSERT_TRUE (orvane::test::waitUntil ([&] { return a.getPhase() == Phase::ready || a.getPhase() == Phase::failed; }))
+        << "no STOP needed";
+    EXPECT_EQ (a.getPhase(), Phase::ready) << a.message();
+    std::vector<float> restL (l.begin() + 4 * 48000, l.end()), restR (r.begin() + 4 * 48000, r.end());
+    h.process (restL, restR);
+    EXPECT_DOUBLE_EQ (a.secondsHeard(), 4.0) << "nothing past the cap";
+    EXPECT_TRUE (a.message().contains ("stopped by itself")) << a.message();
+    EXPECT_NEAR (a.analysis()->seconds, 4.0, 1e-9);
+}
