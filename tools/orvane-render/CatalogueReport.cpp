@@ -54,7 +54,12 @@ juce::String shown (const juce::File& file, const juce::File& folder)
 
 juce::String cell (double value, int width, int decimals = 1)
 {
-    return (std::isfinite (value) ? juce::String (value, decimals) : juce::String ("-")).paddedLeft (' ', width);
+    if (! std::isfinite (value))
+        return juce::String ("-").paddedLeft (' ', width);
+    // What rounds to zero shows as 0, not -0.
+    const double scale = std::pow (10.0, decimals);
+    const double rounded = std::round (value * scale) / scale;
+    return juce::String (rounded == 0.0 ? 0.0 : rounded, decimals).paddedLeft (' ', width);
 }
 
 ReportCounts count (const std::vector<RowReport>& rows)
