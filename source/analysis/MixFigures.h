@@ -101,6 +101,7 @@ struct MixAnalysis
     double sampleRate = 48000.0;
     double seconds = 0.0;
     bool mono = false; // both channels identical (a mono file played into both)
+    int tracks = 1;    // files heard as one programme (an album); set by whoever fed them
     LoudnessFigures loudness;
     ToneFigures tone;
     StereoFigures stereo;

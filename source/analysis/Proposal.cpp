@@ -8,13 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace zav::orvane
 {
 namespace
 {
 // What each intent aims at. Streaming services play back near -14 LUFS; club and radio masters sit
-// around -9; acoustic and classical releases keep their peaks and sit lower. Every intent keeps
+// around -10 (louder costs a mix its drums); acoustic and classical releases keep their peaks and sit lower. Every intent keeps
 // 1 dB of true-peak headroom for the encoders downstream.
 struct IntentAim
 {
@@ -34,7 +35,7 @@ IntentAim aimFor (AssistIntent intent) noexcept
     switch (intent)
     {
         case AssistIntent::loud:
-            return { -9.0, -1.0, ToneTarget::modern, 3.0, 8.0, 12.0, 180.0, 2.5, "loud master for club and radio" };
+            return { -10.0, -1.0, ToneTarget::modern, 3.0, 8.0, 12.0, 180.0, 2.5, "loud master for club and radio" };
         case AssistIntent::dynamic:
             return { -18.0, -1.0, ToneTarget::acoustic, 1.3, 3.0, 40.0, 800.0, 0.5, "dynamic master for acoustic and classical music" };
         case AssistIntent::reference:
@@ -78,6 +79,7 @@ constexpr Known knownParameters[] = {
     { "zav-lim-input-db", 0.0, "limiter drive", " dB", 1 },
     { "zav-lim-ceiling-db", -0.95, "limiter ceiling", " dB", 2 },
     { "zav-lim-release-ms", 120.0, "limiter release", " ms", 0 },
+    { "zav-lim-release-adapt-enabled", 1.0, "limiter release adaptation", "", 0 },
     { "zav-lim-lookahead-ms", 2.0, "limiter lookahead", " ms", 1 },
     { "zav-lim-auto-makeup-amount", 0.6, "limiter auto make-up", "", 2 },
 };
@@ -220,9 +222,25 @@ void setDrive (Builder& b, double driveDb, const std::string& why)
     b.set ("zav-dyn-output-db", round1 (trimPart), trimPart != 0.0 ? why : std::string {});
 }
 
-void proposeTone (Proposal& p, Builder& b, const MixAnalysis& mix, const ToneComparison& cmp, bool reference,
-                  bool& eqOn)
+void proposeTone (Proposal& p, Builder& b, const MixAnalysis& mix, ToneComparison cmp, bool reference, bool& eqOn,
+                  const RenderFeedback* feedback)
 {
+    // The master's balance, as far as it can be foreseen: the mix's own plus the chain's tilt.
+    // Up to a dB per band of it: the EQ changes what the limiter does in turn, and a balanced mix
+    // should not come out of the assistant with large moves it did not ask for.
+    constexpr double tiltAllowanceDb = 1.0;
+    double tiltDb = 0.0;
+    if (feedback != nullptr)
+        for (size_t i = 0; i < cmp.deviationDb.size(); ++i)
+            if (cmp.counted[i])
+            {
+                cmp.deviationDb[i] += std::clamp (feedback->chainTiltDb[i], -tiltAllowanceDb, tiltAllowanceDb);
+                tiltDb = std::max (tiltDb, std::abs (feedback->chainTiltDb[i]));
+            }
+    if (tiltDb >= 0.5)
+        p.notes.push_back ("limiting to this level tilts the balance by up to " + number (tiltDb, 1)
+                           + " dB per band (the drums lose the most): the EQ allows for up to 1 dB of it");
+
     // Rumble and DC are answered by the high-pass whatever the balance says.
     EqShape start;
     bool rumble = false;
@@ -326,13 +344,18 @@ void proposeDynamics (Proposal& p, Builder& b, const MixAnalysis& mix, const Int
     b.set ("zav-rider-target-db", riderTarget,
            "mix at " + number (l.integratedLufs, 1) + " LUFS: the rider rides around " + number (riderTarget, 0)
                + " dB instead of pulling the whole mix");
-    if (aim.riderRange != 1.5)
+    // On an album the rider would pull every track toward one level; a quiet song stays quiet.
+    const double riderRange = mix.tracks > 1 ? std::min (aim.riderRange, 0.5) : aim.riderRange;
+    if (mix.tracks > 1 && riderRange < aim.riderRange)
+        b.set ("zav-rider-range", riderRange,
+               std::to_string (mix.tracks) + " tracks as one album: the rider held to 0.5 dB, so each keeps its place");
+    else if (aim.riderRange != 1.5)
         b.set ("zav-rider-range", aim.riderRange,
                aim.riderRange < 1.5 ? "keep the mix's own swings: rider held to " + number (aim.riderRange, 1) + " dB"
                                     : "a loud master wants even passages: rider free to move " + number (aim.riderRange, 1)
                                           + " dB");
-    if (aim.riderRange < 1.5)
-        b.set ("zav-rider-speed", 0.2, "slow rider for a dynamic master");
+    if (riderRange < 1.5)
+        b.set ("zav-rider-speed", 0.2, "slow rider, so it evens passages out without being heard");
 
     // Already dense: an unmastered mix keeps 12 to 18 dB between its peaks and its loudness, a
     // finished loud master 7 to 10.
@@ -377,12 +400,17 @@ void proposeDynamics (Proposal& p, Builder& b, const MixAnalysis& mix, const Int
         b.set ("zav-comp-architecture", 2.0, "the denser circuit for a loud master");
 }
 
-void proposeLimiter (Proposal& p, Builder& b, const MixAnalysis& mix, double eqLoudnessChangeDb)
+void proposeLimiter (Proposal& p, Builder& b, const MixAnalysis& mix, double eqLoudnessChangeDb,
+                     const RenderFeedback* feedback)
 {
     b.set ("zav-lim-ceiling-db", p.ceilingDb,
            "ceiling " + number (p.ceilingDb, 1) + " dBTP: headroom for the encoders of streaming and broadcast");
     if (p.intent == AssistIntent::loud)
-        b.set ("zav-lim-release-ms", 80.0, "quicker limiter release for a loud master");
+    {
+        // A slow or self-lengthening release holds a driven limiter down and caps the loudness.
+        b.set ("zav-lim-release-ms", 40.0, "quick limiter release, so a loud master keeps its level between hits");
+        b.set ("zav-lim-release-adapt-enabled", 0.0, "fixed limiter release: deep limiting does not slow it down");
+    }
     if (p.intent == AssistIntent::dynamic)
     {
         b.set ("zav-lim-release-ms", 300.0, "slow limiter release: a safety limiter that is not heard");
@@ -393,8 +421,10 @@ void proposeLimiter (Proposal& p, Builder& b, const MixAnalysis& mix, double eqL
     // mix with its peaks intact about 3 dB of the drive, an already dense one (left uncompressed) next to nothing.
     const bool dense = mix.loudness.plrDb < 10.5;
     const double lostToDynamicsDb = dense ? 0.5 : 3.0;
-    const double drive = std::clamp (p.targetLufs - mix.loudness.integratedLufs - eqLoudnessChangeDb + lostToDynamicsDb,
-                                     -24.0, 24.0);
+    const double drive =
+        std::clamp (feedback != nullptr ? feedback->driveDb + feedback->eqLoudnessDb - eqLoudnessChangeDb
+                                        : p.targetLufs - mix.loudness.integratedLufs - eqLoudnessChangeDb + lostToDynamicsDb,
+                    -24.0, 24.0);
     p.driveDb = round1 (drive);
     setDrive (b, p.driveDb,
               "mix at " + number (mix.loudness.integratedLufs, 1) + " LUFS, target " + number (p.targetLufs, 1)
@@ -451,6 +481,40 @@ double eqLoudnessChange (const ToneCurve& response, const ToneFigures& tone)
 }
 } // namespace
 
+RenderFeedback renderFeedback (const MixAnalysis& mix, const MixAnalysis& master, const Proposal& rendered,
+                               double driveDb, const MixAnalysis* reference)
+{
+    RenderFeedback f;
+    f.driveDb = driveDb;
+    f.eqLoudnessDb = rendered.eqLoudnessDb;
+    if (mix.problem != AnalysisProblem::ok || master.problem != AnalysisProblem::ok)
+        return f;
+    const bool byReference = rendered.intent == AssistIntent::reference && reference != nullptr;
+    const ToneCurve& target = toneTargetCurve (aimFor (rendered.intent).tone);
+    const ToneComparison before = byReference ? compareTone (mix.tone, reference->tone) : compareTone (mix.tone, target);
+    const ToneComparison after = byReference ? compareTone (master.tone, reference->tone) : compareTone (master.tone, target);
+    ToneCurve tilt {};
+    std::vector<double> middle;
+    for (size_t i = 0; i < tilt.size(); ++i)
+    {
+        if (! before.counted[i] || ! after.counted[i])
+            continue;
+        tilt[i] = after.deviationDb[i] - before.deviationDb[i] - rendered.eqResponseDb[i];
+        if (i >= 3 && i <= 24)
+            middle.push_back (tilt[i]);
+    }
+    if (middle.empty())
+        return f;
+    // The level is not the tilt's business: its median over the middle bands is taken out.
+    std::sort (middle.begin(), middle.end());
+    const size_t n = middle.size();
+    const double median = n % 2 == 1 ? middle[n / 2] : 0.5 * (middle[n / 2 - 1] + middle[n / 2]);
+    for (size_t i = 0; i < tilt.size(); ++i)
+        if (before.counted[i] && after.counted[i])
+            f.chainTiltDb[i] = tilt[i] - median;
+    return f;
+}
+
 const char* intentName (AssistIntent intent) noexcept
 {
     switch (intent)
@@ -471,7 +535,8 @@ std::optional<AssistIntent> intentFromName (std::string_view name) noexcept
     return std::nullopt;
 }
 
-Proposal proposeMaster (const MixAnalysis& mix, AssistIntent intent, const MixAnalysis* reference)
+Proposal proposeMaster (const MixAnalysis& mix, AssistIntent intent, const MixAnalysis* reference,
+                        const RenderFeedback* feedback)
 {
     Proposal p;
     if (intent == AssistIntent::reference && reference == nullptr)
@@ -493,10 +558,11 @@ Proposal proposeMaster (const MixAnalysis& mix, AssistIntent intent, const MixAn
     const ToneComparison cmp = intent == AssistIntent::reference ? compareTone (mix.tone, reference->tone)
                                                                   : compareTone (mix.tone, toneTargetCurve (aim.tone));
     bool eqOn = false;
-    proposeTone (p, b, mix, cmp, intent == AssistIntent::reference, eqOn);
+    proposeTone (p, b, mix, cmp, intent == AssistIntent::reference, eqOn, feedback);
     proposeStereo (p, b, mix);
     proposeDynamics (p, b, mix, aim);
-    proposeLimiter (p, b, mix, eqOn ? eqLoudnessChange (p.eqResponseDb, mix.tone) : 0.0);
+    p.eqLoudnessDb = eqOn ? eqLoudnessChange (p.eqResponseDb, mix.tone) : 0.0;
+    proposeLimiter (p, b, mix, p.eqLoudnessDb, feedback);
     noteFaults (p, mix);
 
     // Light touch: nothing but the level and the ceiling needed changing.

@@ -47,10 +47,28 @@ struct Proposal
     bool lightTouch = false;               // the mix was already on target: little or nothing changed
     ToneCurve eqResponseDb {};             // the proposed equaliser's response per band
     double driveDb = 0.0;                  // estimated limiter drive for the target (a render refines it)
+    double eqLoudnessDb = 0.0;             // what the equaliser does to the loudness, roughly
 };
+
+// What a render of an earlier proposal showed, so a second proposal can allow for it: limiting
+// takes the drums down and tilts a master's balance, which no analysis of the mix alone predicts.
+struct RenderFeedback
+{
+    ToneCurve chainTiltDb {}; // what the chain besides the equaliser did to the balance, dB (level taken out)
+    double driveDb = 0.0;     // the drive that met the loudness target
+    double eqLoudnessDb = 0.0; // the earlier proposal's equaliser loudness change
+};
+
+// The feedback of one render: the mix and its master analysed, and the proposal and drive they
+// were rendered with.
+RenderFeedback renderFeedback (const MixAnalysis& mix, const MixAnalysis& master, const Proposal& rendered,
+                               double driveDb, const MixAnalysis* reference = nullptr);
 
 // Proposes a complete setting for a mix and an intent. With AssistIntent::reference, the reference
 // track's own figures are the target (required then, ignored otherwise). Deterministic: the same
 // analysis gives the same proposal, to the bit, on every platform.
-Proposal proposeMaster (const MixAnalysis& mix, AssistIntent intent, const MixAnalysis* reference = nullptr);
+// With feedback from a render of a first proposal, the equaliser also makes up for the rest of the
+// chain's tilt, and the drive starts from the one that render found.
+Proposal proposeMaster (const MixAnalysis& mix, AssistIntent intent, const MixAnalysis* reference = nullptr,
+                        const RenderFeedback* feedback = nullptr);
 } // namespace zav::orvane

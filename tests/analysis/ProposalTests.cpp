@@ -161,7 +161,7 @@ TEST (Proposal, DynamicsAndLevelFollowTheFindings)
     const Row rows[] = {
         { "quiet mix, streaming", AssistIntent::streaming, -24.0, 16.0, 18.0, 3.0, 0.0, -14.0 },
         { "over-compressed, streaming", AssistIntent::streaming, -9.5, 9.2, 11.5, 0.8, 1.0, -14.0 },
-        { "loud", AssistIntent::loud, -18.0, 15.0, 17.0, 3.0, 3.0, -9.0 },
+        { "loud", AssistIntent::loud, -18.0, 15.0, 17.0, 3.0, 3.0, -10.0 },
         { "dynamic", AssistIntent::dynamic, -20.0, 18.0, 20.0, 4.0, 1.3, -18.0 },
     };
     for (const auto& row : rows)

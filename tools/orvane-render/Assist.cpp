@@ -476,7 +476,8 @@ int assistCommand (const AssistCommand& command, MasterRequest& request, bool al
         outputs.push_back (t.output);
     }
     const auto inputsWhat = album ? juce::String ("the album") : fileWhat (inputs.front());
-    const auto before = analyseFiles (inputs, inputsWhat, ! command.quiet);
+    auto before = analyseFiles (inputs, inputsWhat, ! command.quiet);
+    before.tracks = static_cast<int> (inputs.size());
     refuseProblem (before, album ? juce::String ("the album (its tracks heard as one)") : quoted (inputs.front()));
     std::optional<orv::MixAnalysis> reference;
     if (command.reference != juce::File())
