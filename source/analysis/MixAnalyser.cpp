@@ -122,12 +122,12 @@ void takeLoudness (LoudnessState& s, double& shortTermMax, const float* l, const
     }
 }
 
-// One Welch frame; samples outside [from, to) must be zero and do not count in the window's power.
 struct FftBuffers
 {
     double *re, *im, *spareRe, *spareIm;
 };
 
+// One Welch frame; samples outside [from, to) must be zero and do not count in the window's power.
 void takeFrame (const FftPlan& plan, const std::vector<double>& window, const float* l, const float* r, int from,
                 int to, FftBuffers buffers, MixSpectra& spectra) noexcept
 {

@@ -18,8 +18,11 @@ namespace zav::orvane
 //
 // Inside, the samples are gathered into hops of half an analysis frame and everything is measured a
 // hop at a time (the last partial hop only in finishMixAnalysis), so the figures do not depend on
-// how the stream was cut into blocks. A hop carries one FFT of the frame (about 0.7 s at 48 kHz, a
-// 32768-point transform there): fed from an audio thread, one block in every few dozen pays it.
+// how the stream was cut into blocks. The block that completes a hop pays for all of it: about
+// 2 ms at 48 kHz (every 0.34 s; a 32768-point frame) and about 20 ms at 384 kHz (a 262144-point
+// one), measured on a loaded machine. That is well beyond a small block's budget at high rates,
+// so a plug-in feeds the analyser from a worker thread. Reading the figures out must not overlap a
+// block being analysed.
 struct MixSampleSums
 {
     std::int64_t samples = 0;
