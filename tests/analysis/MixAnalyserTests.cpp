@@ -89,7 +89,7 @@ TEST (MixAnalyserTone, SinesLandInTheirBandAtTheirLevel)
     }
 }
 
-TEST (MixAnalyserTone, NoiseSlopesAndTotal)
+TEST (MixAnalyserTone, NoiseSlopesAndLevel)
 {
     // White noise has 1/3 octave more power per band (10 log10 2^(1/3) dB); pink noise is flat.
     struct Row
