@@ -152,6 +152,34 @@ TEST (Manifest, ShardsDivideTheRowsTheSameWayEverywhere)
     EXPECT_EQ (taken, (std::vector<int> { 2, 7, 12 }));
 }
 
+TEST (Manifest, OptionsThatCannotGoWithAManifestAreRefused)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE (scratch["m.csv"].replaceWithText ("input,output\na.wav,b.wav\n"));
+    const auto manifest = scratch["m.csv"].getFullPathName();
+    const struct
+    {
+        juce::StringArray args;
+        const char* says;
+    } cases[] = {
+        { { "--manifest", manifest, "--shard", "4/4" }, "--shard takes I/N" },
+        { { "--manifest", manifest, "--shard", "1" }, "--shard takes I/N" },
+        { { "--collect" }, "go with --manifest" },
+        { { "--shard", "0/2", "a.wav", "b.wav" }, "go with --manifest" },
+        { { "--manifest", manifest, "a.wav" }, "the manifest names the files" },
+        { { "--manifest", manifest, "--in-place" }, "master the master" },
+        { { "--manifest", manifest, "--save-state", "s.vstpreset" }, "each row has its own settings" },
+        { { "--manifest", manifest, "--set", "zav-no-such-knob=1" }, "unknown parameter 'zav-no-such-knob'" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto run = runTool (withPlugin (c.args));
+        EXPECT_EQ (run.exitCode, 2) << run.output;
+        EXPECT_TRUE (run.output.contains (c.says)) << run.output;
+    }
+}
+
 TEST (Manifest, FourShardsAtOnceEqualOneRunFileForFile)
 {
     ScratchFolder scratch;
