@@ -100,12 +100,18 @@ EOF
     "${sudo_cmd[@]}" slurmctld -f "$conf"
     "${sudo_cmd[@]}" slurmd -f "$conf"
 fi
+up=
 for _ in $(seq 60); do
     state=$(sinfo -h -n "$host" -o %t 2>/dev/null || true)
-    case "$state" in idle*|mix*|alloc*) break ;; esac
+    case "$state" in idle*|mix*|alloc*) up=1; break ;; esac
     if [[ "$state" == down* || "$state" == drain* ]]; then scontrol update nodename="$host" state=resume >/dev/null 2>&1 || true; fi
     sleep 1
 done
+if [ -z "$up" ]; then
+    echo "slurm-local: the node did not come up; the daemons' logs say:" >&2
+    tail -n 5 "$scratch/slurmctld.log" "$scratch/slurmd.log" >&2 || true
+    exit 1
+fi
 echo "slurm-local: one-node cluster up ($host, $cpus CPUs; configuration $conf)"
 
 # Without a manifest: the demo mix as a 40-track catalogue, each row with its own limiter drive.
