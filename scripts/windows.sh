@@ -285,13 +285,14 @@ if [ -z "${render_missing:-}" ]; then
     log "orvane-render, Linux against Windows: max difference $d"
     check "orvane-render.exe renders bit-identically to Linux" "$([ "$d" = 0 ] && echo 0 || echo 1)"
 
-    params_win=$(tool_win --list-params --plugin "$(win "$vst3_module")" | grep -c '^ *zav-' || true)
+    # The bundle folder, as on Linux; the render above names the module inside it.
+    params_win=$(tool_win --list-params --plugin "$(win "$vst3")" | grep -c '^ *zav-' || true)
     latency=$(sed -n 's/.*"latencySamples": *\([0-9]*\).*/\1/p' "$work/windows.json")
     log "orvane-render.exe: $params_win parameters, latency $latency samples at 48 kHz"
     check "83 parameters and 4190 samples through orvane-render.exe" "$([ "$params_win" = 83 ] && [ "$latency" = 4190 ] && echo 0 || echo 1)"
 
     tool_win "$(win "$ref/input.wav")" "$(win "$work/windows-from-linux-state.wav")" --state "$(win "$ref/linux.vstpreset")" \
-        --bits 32f --quiet --plugin "$(win "$vst3_module")" >/dev/null
+        --bits 32f --quiet --plugin "$(win "$vst3")" >/dev/null
     d=$(wav_diff "$ref/linux.wav" "$work/windows-from-linux-state.wav")
     log "Linux state rendered by orvane-render.exe: max difference $d"
     check "orvane-render.exe renders the Linux state the same" "$([ "$d" = 0 ] && echo 0 || echo 1)"

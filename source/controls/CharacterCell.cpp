@@ -88,7 +88,7 @@ void CharacterCell::mouseDrag (const juce::MouseEvent& e)
 
     const double k = e.mods.isShiftDown() ? fineDragFactor : 1.0;
     const double x = juce::jlimit (0.0, 1.0, dragStartValue + k * (dragStartY - e.position.y) / dragTravelPx);
-    parameter->setValueNotifyingHost ((float) x);
+    gesture.setNormalised (parameter, (float) x);
     showValue (x);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Mfd.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorParameters.h"
 
 #include <cmath>
 #include <tuple>
@@ -39,7 +40,7 @@ CompReleaseCurveComponent::ReleaseModel CompReleaseCurveComponent::currentModel(
     auto& apvts = processor.apvts;
     ReleaseModel model;
 
-    const auto architecture = (int) mfd::rawParameter (apvts, "zav-comp-architecture", 1.0);
+    const auto architecture = choiceIndexOf (apvts.getParameter ("zav-comp-architecture"), 1);
     const double motion = mfd::rawParameter (apvts, "zav-comp-motion", 0.62f);
     model.applies = architecture != 0 && motion > motionOffThreshold;
 

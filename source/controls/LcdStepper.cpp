@@ -1,6 +1,7 @@
 #include "LcdStepper.h"
 
 #include "Mfd.h"
+#include "processor/PluginProcessorParameters.h"
 
 #include <cmath>
 
@@ -44,6 +45,9 @@ double LcdStepper::currentRealValue() const
 {
     if (parameter == nullptr)
         return 0.0;
+    // A choice keeps the value a host sent; the box shows and steps from the choice it selects.
+    if (auto* choice = dynamic_cast<const ChoiceParameter*> (parameter))
+        return choice->getIndex();
     return parameter->convertFrom0to1 (parameter->getValue());
 }
 
@@ -54,8 +58,11 @@ void LcdStepper::setRealValue (double value, bool notify)
 
     const auto& range = parameter->getNormalisableRange();
     value = juce::jlimit ((double) range.start, (double) range.end, value);
-    const float normalised = juce::jlimit (0.0f, 1.0f, range.convertTo0to1 ((float) value));
-    parameter->setValueNotifyingHost (normalised);
+    float normalised = juce::jlimit (0.0f, 1.0f, range.convertTo0to1 ((float) value));
+    // The user picks a whole choice: its own value, which reads back as that choice.
+    if (auto* choice = dynamic_cast<const ChoiceParameter*> (parameter))
+        normalised = parameterSteps::choiceValue (juce::roundToInt (value), choice->choices.size());
+    gesture.setNormalised (parameter, normalised); // inside the drag's or arrow's gesture, or its own
     repaint();
 
     if (notify && onChange)
@@ -71,7 +78,7 @@ void LcdStepper::applyOneStep()
     double step = stepSize;
     if (step <= 0.0)
     {
-        if (dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr)
+        if (dynamic_cast<ChoiceParameter*> (parameter) != nullptr)
             step = 1.0;
         else if (range.interval > 0.0f)
             step = range.interval;

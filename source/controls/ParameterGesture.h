@@ -8,7 +8,8 @@ namespace mfd
 {
 // One open change gesture on one parameter. Hosts that record automation in touch or latch mode
 // need every user edit bracketed by begin/end; this keeps the pair balanced even when the widget
-// is destroyed mid-gesture.
+// is destroyed mid-gesture. Every edit the plug-in sends its host goes through here, on the
+// message thread: the plug-in never edits a parameter on its own.
 class ParameterGesture
 {
 public:
@@ -17,6 +18,7 @@ public:
 
     void begin (juce::AudioProcessorParameter* p)
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         if (p == nullptr || open != nullptr)
             return;
         open = p;
@@ -34,6 +36,7 @@ public:
     // A one-shot edit (click, step, typed value, reset): its own gesture unless one is already open.
     void setNormalised (juce::AudioProcessorParameter* p, float normalised)
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         if (p == nullptr)
             return;
         const bool ownGesture = ! isOpen();

@@ -1,6 +1,7 @@
 #include "RoutingSwitch.h"
 
 #include "Mfd.h"
+#include "processor/PluginProcessorParameters.h"
 
 namespace
 {
@@ -38,7 +39,7 @@ void RoutingSwitch::setPost (bool post)
 
 void RoutingSwitch::refreshActiveFlags()
 {
-    const bool post = parameter != nullptr && parameter->getValue() > 0.5f;
+    const bool post = switchIsOn (parameter);
     if (postButton.active == post && preButton.active == ! post)
         return; // called every frame; unchanged buttons need no drawing
     postButton.active = post;

@@ -1,6 +1,7 @@
 #include "ToggleKey.h"
 
 #include "Mfd.h"
+#include "processor/PluginProcessorParameters.h"
 
 ToggleKey::ToggleKey (juce::AudioProcessorValueTreeState& tree, const juce::String& id,
                       const juce::String& caption)
@@ -11,7 +12,7 @@ ToggleKey::ToggleKey (juce::AudioProcessorValueTreeState& tree, const juce::Stri
 
 bool ToggleKey::isOn() const
 {
-    return parameter != nullptr && parameter->getValue() > 0.5f;
+    return switchIsOn (parameter);
 }
 
 void ToggleKey::paint (juce::Graphics& g)
@@ -60,7 +61,7 @@ void ToggleKey::mouseUp (const juce::MouseEvent& e)
     if (parameter == nullptr || ! getLocalBounds().toFloat().contains (e.position))
         return;
 
-    gesture.setNormalised (parameter, parameter->getValue() > 0.5f ? 0.0f : 1.0f);
+    gesture.setNormalised (parameter, isOn() ? 0.0f : 1.0f);
     flashing = true;
     startTimer (flashMs);
     repaint();

@@ -140,7 +140,7 @@ MfdChannelPanel::MfdChannelPanel (OrvaneProcessor& p)
                             "(Target/Weight/Range are ignored).");
     adaptiveKey.onClick = [this]
     {
-        if (adaptiveKey.parameter != nullptr && adaptiveKey.parameter->getValue() > 0.5f)
+        if (adaptiveKey.isOn())
         {
             targetManaged = weightManaged = rangeManaged = true;
             refreshManagedColours();

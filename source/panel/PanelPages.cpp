@@ -2,6 +2,7 @@
 
 #include "controls/Mfd.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorParameters.h"
 
 #include <cmath>
 
@@ -16,7 +17,7 @@ std::vector<LcdDef> MfdChannelPanel::currentLcdDefs() const
     auto defs = panel::lcdDefsFor (page, subPage);
     for (auto& d : defs)
         if (d.paramId == architectureId)
-            if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (architectureId)))
+            if (auto* choice = dynamic_cast<ChoiceParameter*> (apvts.getParameter (architectureId)))
                 d.choices = choice->choices;
     return defs;
 }
@@ -92,11 +93,8 @@ void MfdChannelPanel::changeSubPage (int delta)
 
 juce::String MfdChannelPanel::architectureName() const
 {
-    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (architectureId));
-    if (choice == nullptr || choice->choices.isEmpty())
-        return {};
-    const auto index = (int)std::round (apvts.getRawParameterValue (architectureId)->load());
-    return choice->choices[juce::jlimit (0, choice->choices.size() - 1, index)];
+    auto* choice = dynamic_cast<ChoiceParameter*> (apvts.getParameter (architectureId));
+    return choice != nullptr ? choice->getCurrentChoiceName() : juce::String();
 }
 
 juce::String MfdChannelPanel::pageTitle() const

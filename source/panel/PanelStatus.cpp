@@ -1,6 +1,7 @@
 #include "panel/MfdChannelPanel.h"
 
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorParameters.h"
 #include "controls/Mfd.h"
 
 #include <cmath>
@@ -172,8 +173,7 @@ void MfdChannelPanel::showLoudness()
 
 bool MfdChannelPanel::parameterOn (const juce::String& paramId) const
 {
-    auto* p = apvts.getParameter (paramId);
-    return p != nullptr && p->getValue() > 0.5f;
+    return switchIsOn (apvts.getParameter (paramId));
 }
 
 void MfdChannelPanel::tick()
@@ -312,9 +312,8 @@ void MfdChannelPanel::repaintAutomatedControls()
 
 int MfdChannelPanel::riderLamps() const
 {
-    auto* linked = apvts.getRawParameterValue ("zav-det-ms-linked");
     return (parameterOn ("zav-phaseguard-enabled") ? 1 : 0) | (parameterOn ("zav-rider-adaptive") ? 2 : 0)
-           | (linked != nullptr && linked->load() > 0.5f ? 4 : 0) | (parameterOn ("zav-bypass") ? 8 : 0);
+           | (parameterOn ("zav-det-ms-linked") ? 4 : 0) | (parameterOn ("zav-bypass") ? 8 : 0);
 }
 
 juce::String MfdChannelPanel::compSubtitle() const
@@ -437,7 +436,7 @@ void MfdChannelPanel::updateFma()
         append ("PG2");
     if (parameterOn ("zav-rider-adaptive"))
         append ("ADAPTIVE");
-    if (auto* linked = apvts.getRawParameterValue ("zav-det-ms-linked"); linked != nullptr && linked->load() > 0.5f)
+    if (parameterOn ("zav-det-ms-linked"))
         append ("LINK");
     if (parameterOn ("zav-bypass"))
         append ("BYPASS");
@@ -447,7 +446,7 @@ void MfdChannelPanel::updateFma()
 
 void MfdChannelPanel::refreshManagedColours()
 {
-    const bool adaptive = adaptiveKey.parameter != nullptr && adaptiveKey.parameter->getValue() > 0.5f;
+    const bool adaptive = adaptiveKey.isOn();
 
     weightBox.setManagedState (adaptive && weightManaged, false);
     rangeBox.setManagedState (adaptive && rangeManaged, false);

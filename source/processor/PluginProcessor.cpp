@@ -170,7 +170,7 @@ void OrvaneProcessor::processAudio (juce::AudioBuffer<float>& buffer, bool force
 
     const auto params = buildChainParams();
     updateReportedLatency (params);
-    const bool bypassed = forceBypass || bypassParameter->load (std::memory_order_relaxed) > 0.5f;
+    const bool bypassed = forceBypass || parameterSteps::isOn (bypassParameter->load (std::memory_order_relaxed));
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);

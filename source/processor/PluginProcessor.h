@@ -30,7 +30,8 @@ public:
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
-    /** "zav-bypass": hosts show it as their bypass, so theirs and the console's are one switch. */
+    /** "zav-bypass": hosts show it as their bypass, so theirs and the console's are one switch
+        (except in LV2, where the host's bypass stays its own). */
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     double getTailLengthSeconds() const override;

@@ -2,6 +2,8 @@
 #include "processor/PluginProcessorParameters.h"
 #include "processor/PluginProcessorParameterText.h"
 
+#include <cmath>
+
 namespace
 {
 const char* const riderIds[] = {
@@ -10,12 +12,12 @@ const char* const riderIds[] = {
     "zav-rider-release-fast-ms", "zav-rider-average-ms", "zav-rider-release-slow-ms",
 };
 
+// The two choices, architecture and tone, are read through their parameters.
 const char* const compIds[] = {
-    "zav-comp-architecture", "zav-comp-motion", "zav-comp-tube-dna", "zav-comp-iron",
-    "zav-comp-threshold-db", "zav-comp-ratio", "zav-comp-attack-ms", "zav-comp-release-delay-ms",
-    "zav-comp-release-fast-ms", "zav-comp-average-ms", "zav-comp-release-slow-ms",
-    "zav-comp-soft-knee-db", "zav-comp-parallel-mix", "zav-comp-tone", "zav-comp-auto-makeup",
-    "zav-comp-expander",
+    "zav-comp-motion", "zav-comp-tube-dna", "zav-comp-iron", "zav-comp-threshold-db",
+    "zav-comp-ratio", "zav-comp-attack-ms", "zav-comp-release-delay-ms", "zav-comp-release-fast-ms",
+    "zav-comp-average-ms", "zav-comp-release-slow-ms", "zav-comp-soft-knee-db",
+    "zav-comp-parallel-mix", "zav-comp-auto-makeup", "zav-comp-expander",
 };
 
 // Read order: the limiter's fields in record order, except that the comp link amount is sampled
@@ -50,13 +52,52 @@ std::array<std::atomic<float>*, N> rawAll (juce::AudioProcessorValueTreeState& t
     return out;
 }
 
-inline double value (const std::atomic<float>* p) noexcept { return (double) p->load (std::memory_order_relaxed); }
-inline bool flag (const std::atomic<float>* p) noexcept { return p->load (std::memory_order_relaxed) > 0.5f; }
-inline std::int32_t choice (const std::atomic<float>* p) noexcept
+const ChoiceParameter* choiceParameter (juce::AudioProcessorValueTreeState& tree, const char* id)
 {
-    return static_cast<std::int32_t> (p->load (std::memory_order_relaxed));
+    auto* p = dynamic_cast<const ChoiceParameter*> (tree.getParameter (id));
+    jassert (p != nullptr);
+    return p;
 }
+
+inline double value (const std::atomic<float>* p) noexcept { return (double) p->load (std::memory_order_relaxed); }
+// A switch's raw value is the value it keeps: its range is 0..1 without a step.
+inline bool flag (const std::atomic<float>* p) noexcept { return parameterSteps::isOn (p->load (std::memory_order_relaxed)); }
 } // namespace
+
+int parameterSteps::choiceIndex (float normalised, int count) noexcept
+{
+    if (! (normalised > 0.0f) || count < 2) // NaN too
+        return 0;
+    // In double, as VST3 hosts compute it: the product of a float and a small count is exact.
+    const auto step = std::floor (static_cast<double> (normalised) * static_cast<double> (count));
+    return step >= static_cast<double> (count - 1) ? count - 1 : static_cast<int> (step);
+}
+
+float parameterSteps::choiceValue (int index, int count) noexcept
+{
+    if (count < 2)
+        return 0.0f;
+    return static_cast<float> (juce::jlimit (0, count - 1, index)) / static_cast<float> (count - 1);
+}
+
+float parameterSteps::kept (float normalised) noexcept
+{
+    if (! (normalised > 0.0f)) // NaN too
+        return 0.0f;
+    return normalised < 1.0f ? normalised : 1.0f;
+}
+
+bool switchIsOn (const juce::AudioProcessorParameter* parameter) noexcept
+{
+    return parameter != nullptr && parameterSteps::isOn (parameter->getValue());
+}
+
+int choiceIndexOf (const juce::AudioProcessorParameter* parameter, int fallback) noexcept
+{
+    if (auto* choice = dynamic_cast<const ChoiceParameter*> (parameter))
+        return choice->getIndex();
+    return fallback;
+}
 
 SwitchParameter::SwitchParameter (const juce::ParameterID& id, const juce::String& displayName, bool defaultOn)
     : juce::RangedAudioParameter (id, displayName),
@@ -66,7 +107,7 @@ SwitchParameter::SwitchParameter (const juce::ParameterID& id, const juce::Strin
 }
 
 float SwitchParameter::getValue() const { return value.load (std::memory_order_relaxed); }
-void SwitchParameter::setValue (float newValue) { value.store (quantise (newValue), std::memory_order_relaxed); }
+void SwitchParameter::setValue (float newValue) { value.store (parameterSteps::kept (newValue), std::memory_order_relaxed); }
 float SwitchParameter::getDefaultValue() const { return defaultValue; }
 int SwitchParameter::getNumSteps() const { return 2; }
 bool SwitchParameter::isDiscrete() const { return true; }
@@ -74,7 +115,7 @@ bool SwitchParameter::isBoolean() const { return true; }
 
 juce::String SwitchParameter::getText (float normalisedValue, int maximumLength) const
 {
-    return juce::String (quantise (normalisedValue) > 0.0f ? "On" : "Off").substring (0, maximumLength);
+    return juce::String (parameterSteps::isOn (normalisedValue) ? "On" : "Off").substring (0, maximumLength);
 }
 
 float SwitchParameter::getValueForText (const juce::String& text) const
@@ -85,7 +126,40 @@ float SwitchParameter::getValueForText (const juce::String& text) const
     if (word == "off" || word == "no" || word == "false")
         return 0.0f;
     if (const auto number = parameterText::parse (word, {}))
-        return quantise (static_cast<float> (*number));
+        return parameterSteps::isOn (static_cast<float> (*number)) ? 1.0f : 0.0f;
+    return getValue();
+}
+
+ChoiceParameter::ChoiceParameter (const juce::ParameterID& id, const juce::String& displayName,
+                                  const juce::StringArray& choiceNames, int defaultIndex)
+    : juce::RangedAudioParameter (id, displayName),
+      choices (choiceNames),
+      range (0.0f, static_cast<float> (choiceNames.size() - 1)),
+      value (parameterSteps::choiceValue (defaultIndex, choiceNames.size())),
+      defaultValue (parameterSteps::choiceValue (defaultIndex, choiceNames.size()))
+{
+    jassert (choices.size() > 1);
+}
+
+float ChoiceParameter::getValue() const { return value.load (std::memory_order_relaxed); }
+void ChoiceParameter::setValue (float newValue) { value.store (parameterSteps::kept (newValue), std::memory_order_relaxed); }
+float ChoiceParameter::getDefaultValue() const { return defaultValue; }
+int ChoiceParameter::getNumSteps() const { return choices.size(); }
+bool ChoiceParameter::isDiscrete() const { return true; }
+
+juce::String ChoiceParameter::getText (float normalisedValue, int maximumLength) const
+{
+    return choices[parameterSteps::choiceIndex (normalisedValue, choices.size())].substring (0, maximumLength);
+}
+
+float ChoiceParameter::getValueForText (const juce::String& text) const
+{
+    const auto typed = text.trim();
+    for (int i = 0; i < choices.size(); ++i)
+        if (typed.equalsIgnoreCase (choices[i]))
+            return parameterSteps::choiceValue (i, choices.size());
+    if (typed.containsOnly ("0123456789") && typed.isNotEmpty() && typed.getIntValue() < choices.size())
+        return parameterSteps::choiceValue (typed.getIntValue(), choices.size());
     return getValue();
 }
 
@@ -108,48 +182,13 @@ float ContinuousParameter::getValueForText (const juce::String& text) const
     return convertTo0to1 (typed ? static_cast<float> (juce::jlimit ((double) range.start, (double) range.end, *typed)) : get());
 }
 
-SteppedValueEcho::SteppedValueEcho (juce::AudioProcessor& processor)
-{
-    const auto& parameters = processor.getParameters();
-    stepped.assign (static_cast<size_t> (parameters.size()), nullptr);
-    pending = std::make_unique<std::atomic<bool>[]> (stepped.size());
-    for (auto* p : parameters)
-    {
-        pending[static_cast<size_t> (p->getParameterIndex())] = false;
-        if (p->isDiscrete())
-        {
-            stepped[static_cast<size_t> (p->getParameterIndex())] = p;
-            p->addListener (this);
-        }
-    }
-    startTimer (50);
-}
-
-SteppedValueEcho::~SteppedValueEcho()
-{
-    stopTimer();
-    for (auto* p : stepped)
-        if (p != nullptr)
-            p->removeListener (this);
-}
-
-void SteppedValueEcho::parameterValueChanged (int index, float newValue)
-{
-    // Any thread, the audio thread included: only a flag is set here.
-    const auto i = static_cast<size_t> (index);
-    if (i < stepped.size() && stepped[i] != nullptr && stepped[i]->getValue() != newValue)
-        pending[i].store (true, std::memory_order_relaxed);
-}
-
-void SteppedValueEcho::timerCallback()
-{
-    for (size_t i = 0; i < stepped.size(); ++i)
-        if (stepped[i] != nullptr && pending[i].exchange (false, std::memory_order_relaxed))
-            stepped[i]->sendValueChangedMessageToListeners (stepped[i]->getValue());
-}
-
 juce::AudioProcessorParameter* OrvaneProcessor::getBypassParameter() const
 {
+    // The framework's LV2 client sets a processor's bypass parameter from the host's "enabled"
+    // port on every block, over what the host set on it, and sends that back to the host. There
+    // "zav-bypass" stays an ordinary parameter and the host's bypass is processBlockBypassed.
+    if (wrapperType == wrapperType_LV2)
+        return nullptr;
     return parameters != nullptr ? parameters->bypass : nullptr;
 }
 
@@ -175,14 +214,15 @@ OrvaneProcessor::ParameterPointers::ParameterPointers (juce::AudioProcessorValue
       detMsLinked (raw (tree, "zav-det-ms-linked")),
       detFocusSide (raw (tree, "zav-det-focus-side")),
       rider (rawAll (tree, riderIds)),
+      compArchitecture (choiceParameter (tree, "zav-comp-architecture")),
+      compTone (choiceParameter (tree, "zav-comp-tone")),
       comp (rawAll (tree, compIds)),
       tubeThdMix (raw (tree, "zav-tube-thd-mix")),
       dynAutoMakeup (raw (tree, "zav-dyn-auto-makeup")),
       dynOutputDb (raw (tree, "zav-dyn-output-db")),
       phaseGuardEnabled (raw (tree, "zav-phaseguard-enabled")),
       limiter (rawAll (tree, limiterIds)),
-      bypass (tree.getParameter ("zav-bypass")),
-      steppedValueEcho (tree.processor)
+      bypass (tree.getParameter ("zav-bypass"))
 {
     jassert (bypass != nullptr);
 }
@@ -193,6 +233,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvaneProcessor::createLayou
 
     auto addSwitch = [&layout] (const char* id, const char* name, bool def)
     { layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { id, 1 }, name, def)); };
+
+    auto addChoice = [&layout] (const char* id, const char* name, const juce::StringArray& choices, int def)
+    { layout.add (std::make_unique<ChoiceParameter> (juce::ParameterID { id, 1 }, name, choices, def)); };
 
     auto addFloat = [&layout] (const char* id, const char* name, float min, float max, float def, const char* label)
     { layout.add (std::make_unique<ContinuousParameter> (juce::ParameterID { id, 1 }, name, min, max, def, label)); };
@@ -228,9 +271,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvaneProcessor::createLayou
     addFloat ("zav-rider-release-fast-ms", "Rider Release Fast", 50.0f, 500.0f, 180.0f, "ms");
     addFloat ("zav-rider-average-ms", "Rider Average", 50.0f, 1500.0f, 350.0f, "ms");
     addFloat ("zav-rider-release-slow-ms", "Rider Release Slow", 200.0f, 3000.0f, 1200.0f, "ms");
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { "zav-comp-architecture", 1 }, "Comp Architecture",
-        juce::StringArray { "Clean", "Radi-Dizodi I", "Radi-Dizodi II", "Radi-Dizodi III" }, 1));
+    addChoice ("zav-comp-architecture", "Comp Architecture", { "Clean", "Radi-Dizodi I", "Radi-Dizodi II", "Radi-Dizodi III" }, 1);
     addFloat ("zav-comp-motion", "Comp Motion", 0.0f, 1.0f, 0.62f, "%");
     addFloat ("zav-comp-tube-dna", "Comp Tube DNA", 0.0f, 1.0f, 0.34f, "%");
     addFloat ("zav-comp-iron", "Comp Iron", 0.0f, 1.0f, 0.22f, "%");
@@ -243,8 +284,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvaneProcessor::createLayou
     addFloat ("zav-comp-release-slow-ms", "Comp Release Slow", 50.0f, 2000.0f, 250.0f, "ms");
     addFloat ("zav-comp-soft-knee-db", "Comp Knee", 0.0f, 24.0f, 6.0f, "dB");
     addFloat ("zav-comp-parallel-mix", "Comp Parallel Mix", 0.0f, 1.0f, 1.0f, "%");
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { "zav-comp-tone", 1 }, "Comp Tone", juce::StringArray { "Tone A", "Tone B", "Tone C" }, 1));
+    addChoice ("zav-comp-tone", "Comp Tone", { "Tone A", "Tone B", "Tone C" }, 1);
     addSwitch ("zav-comp-auto-makeup", "Comp Auto Makeup", true);
     addSwitch ("zav-comp-expander", "Comp Expander", false);
     addFloat ("zav-tube-thd-mix", "Tube THD Mix", 0.0f, 1.0f, 1.0f, "%");
@@ -323,22 +363,22 @@ zav::orvane::ChainParams OrvaneProcessor::buildChainParams() const
     r.releaseSlowMs = value (p.rider[9]);
 
     auto& k = c.dynamics.comp;
-    k.architecture = choice (p.comp[0]);
-    k.motion = value (p.comp[1]);
-    k.tubeDna = value (p.comp[2]);
-    k.iron = value (p.comp[3]);
-    k.thresholdDb = value (p.comp[4]);
-    k.ratio = value (p.comp[5]);
-    k.attackMs = value (p.comp[6]);
-    k.releaseDelayMs = value (p.comp[7]);
-    k.releaseFastMs = value (p.comp[8]);
-    k.averageMs = value (p.comp[9]);
-    k.releaseSlowMs = value (p.comp[10]);
-    k.kneeDb = value (p.comp[11]);
-    k.parallelMix = value (p.comp[12]);
-    k.tone = choice (p.comp[13]);
-    k.autoMakeup = flag (p.comp[14]);
-    k.expander = flag (p.comp[15]);
+    k.architecture = p.compArchitecture->getIndex();
+    k.motion = value (p.comp[0]);
+    k.tubeDna = value (p.comp[1]);
+    k.iron = value (p.comp[2]);
+    k.thresholdDb = value (p.comp[3]);
+    k.ratio = value (p.comp[4]);
+    k.attackMs = value (p.comp[5]);
+    k.releaseDelayMs = value (p.comp[6]);
+    k.releaseFastMs = value (p.comp[7]);
+    k.averageMs = value (p.comp[8]);
+    k.releaseSlowMs = value (p.comp[9]);
+    k.kneeDb = value (p.comp[10]);
+    k.parallelMix = value (p.comp[11]);
+    k.tone = p.compTone->getIndex();
+    k.autoMakeup = flag (p.comp[12]);
+    k.expander = flag (p.comp[13]);
 
     auto& d = c.dynamics.detector;
     d.scHpfHz = value (p.detScHpfHz);

@@ -67,6 +67,44 @@ TEST_F (KeysTest, ToggleKeyFollowsAutomationWithoutFlashing)
     EXPECT_FALSE (key.flashing);
 }
 
+TEST_F (KeysTest, KeysAndRoutingReadAValueBetweenTheStepsAsTheAudioDoes)
+{
+    // A host's ramp leaves a switch anywhere between 0 and 1: on at 0.5 and above, as the chain.
+    ToggleKey key (processor.apvts, "zav-eq-enabled", "EQ");
+    key.setSize (150, 24);
+    RoutingSwitch routing (processor.apvts, "zav-eq-post-comp", "EQ");
+    routing.setSize (300, 120);
+    auto& enabled = param ("zav-eq-enabled");
+    auto& post = param ("zav-eq-post-comp");
+    const auto green = juce::Colour (0xff3bf58e);
+
+    for (const float sent : { 0.5f, 0.4999f, 0.83f, 0.21f })
+    {
+        SCOPED_TRACE (testing::Message() << "sent " << sent);
+        enabled.setValueNotifyingHost (sent);
+        post.setValueNotifyingHost (sent);
+        routing.refreshActiveFlags();
+        EXPECT_EQ (key.isOn(), sent >= 0.5f);
+        EXPECT_EQ (closeColour (paintToImage (key).getPixelAt (75, 0), green), sent >= 0.5f) << "on outline";
+        EXPECT_EQ (routing.postButton.active, sent >= 0.5f);
+        EXPECT_EQ (routing.preButton.active, sent < 0.5f);
+        EXPECT_EQ (enabled.getValue(), sent) << "a key only reads; the value stays what the host sent";
+    }
+
+    // A click from a value between the steps sets the other step, in one gesture.
+    GestureRecorder recorder (enabled);
+    enabled.setValueNotifyingHost (0.62f);
+    recorder.clear();
+    click (key, { 20, 12 }, { 20, 12 });
+    EXPECT_EQ (enabled.getValue(), 0.0f);
+    EXPECT_EQ (recorder.summary(), "begin values end");
+    enabled.setValueNotifyingHost (0.38f);
+    recorder.clear();
+    click (key, { 20, 12 }, { 20, 12 });
+    EXPECT_EQ (enabled.getValue(), 1.0f);
+    EXPECT_EQ (recorder.summary(), "begin values end");
+}
+
 TEST (BypassKey, TheHostsBypassButtonMovesTheConsolesBypassKey)
 {
     OrvaneProcessor processor;

@@ -1,5 +1,6 @@
 #include "ControlsFixture.h"
 #include "controls/LcdStepper.h"
+#include "processor/PluginProcessorParameters.h"
 
 namespace
 {
@@ -43,7 +44,7 @@ protected:
 
 TEST_F (LcdStepperTest, ShownText)
 {
-    const auto architectureChoices = dynamic_cast<juce::AudioParameterChoice&> (param ("zav-comp-architecture")).choices;
+    const auto architectureChoices = dynamic_cast<ChoiceParameter&> (param ("zav-comp-architecture")).choices;
     struct Row
     {
         const char* id;
@@ -164,7 +165,7 @@ TEST_F (LcdStepperTest, ChoiceBoxStepsOneChoiceAndOffersNoTyping)
 {
     auto box = makeBox ("zav-comp-architecture", 1.0, 0);
     box->stepSize = 1.0;
-    box->choices = dynamic_cast<juce::AudioParameterChoice&> (param ("zav-comp-architecture")).choices;
+    box->choices = dynamic_cast<ChoiceParameter&> (param ("zav-comp-architecture")).choices;
     auto& p = param ("zav-comp-architecture");
     setReal (p, 1.0f);
 
@@ -176,6 +177,33 @@ TEST_F (LcdStepperTest, ChoiceBoxStepsOneChoiceAndOffersNoTyping)
     EXPECT_EQ (box->typedEditor, nullptr);
     EXPECT_TRUE (box->dragging); // a right press on a choice box drags like a left one
     release (*box, box->valueRect.getCentre());
+}
+
+TEST_F (LcdStepperTest, ChoiceBoxShowsWhatAValueBetweenChoicesSelectsAndStepsToAWholeChoice)
+{
+    auto box = makeBox ("zav-comp-architecture", 1.0, 0);
+    box->stepSize = 1.0;
+    box->choices = dynamic_cast<ChoiceParameter&> (param ("zav-comp-architecture")).choices;
+    auto& p = param ("zav-comp-architecture");
+
+    // VST3's reading, floor (v x 4): 0.2 is Clean (rounding would say Radi-Dizodi I).
+    p.setValueNotifyingHost (0.2f);
+    EXPECT_EQ (box->currentValueText(), "Clean");
+    p.setValueNotifyingHost (0.74f);
+    EXPECT_EQ (box->currentValueText(), "Radi-Dizodi II");
+
+    GestureRecorder recorder (p);
+    press (*box, box->upRect.getCentre());
+    release (*box, box->upRect.getCentre());
+    EXPECT_EQ (box->currentValueText(), "Radi-Dizodi III");
+    EXPECT_EQ (p.getValue(), 1.0f);
+    EXPECT_EQ (recorder.summary(), "begin values end");
+
+    p.setValueNotifyingHost (0.3f); // Radi-Dizodi I
+    press (*box, box->downRect.getCentre());
+    release (*box, box->downRect.getCentre());
+    EXPECT_EQ (box->currentValueText(), "Clean");
+    EXPECT_EQ (p.getValue(), 0.0f);
 }
 
 TEST_F (LcdStepperTest, TypedEntryCommitsCancelsAndClamps)

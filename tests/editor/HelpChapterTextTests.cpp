@@ -188,7 +188,7 @@ void checkSwitch (const Quote& quote, const SwitchParameter& parameter, const Qu
 }
 
 // Choices may be shortened to the part that differs ("Radi-Dizodi I / II / III").
-void checkChoice (const juce::AudioParameterChoice& parameter, const QuotedLine& line)
+void checkChoice (const ChoiceParameter& parameter, const QuotedLine& line)
 {
     juce::StringArray items;
     items.addTokens (juce::String (line.range), "/", "");
@@ -225,7 +225,7 @@ TEST (HelpChapterText, EveryQuotedRangeAndDefaultMatchesTheParameterLayout)
                 checkContinuous (quote, *f, *found);
             else if (auto* b = dynamic_cast<SwitchParameter*> (parameter))
                 checkSwitch (quote, *b, *found);
-            else if (auto* c = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+            else if (auto* c = dynamic_cast<ChoiceParameter*> (parameter))
                 checkChoice (*c, *found);
             else
                 FAIL() << "unexpected parameter kind";

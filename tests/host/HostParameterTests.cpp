@@ -1,5 +1,5 @@
-// Parameters as a DAW or a validating tool drives them through the built bundle: switches between
-// their steps, state restores after random values, and the host's own bypass.
+// Parameters as a DAW or a validating tool drives them through the built bundle: switches and
+// choices between their steps, state restores after random values, and the host's own bypass.
 
 #include "HostTestSupport.h"
 #include "support/ExpectedParameters.h"
@@ -13,7 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <dlfcn.h>
+#include <iostream>
+#include <map>
 #include <set>
 
 namespace orvane::test
@@ -47,9 +51,7 @@ std::vector<Steinberg::Vst::ParameterInfo> controllerParameterInfos (render::Hos
     using namespace Steinberg;
     std::vector<Vst::ParameterInfo> infos;
 
-    juce::File binary;
-    for (const auto& arch : builtBundle().getChildFile ("Contents").findChildFiles (juce::File::findDirectories, false, "*-linux"))
-        binary = arch.getChildFile (builtBundle().getFileNameWithoutExtension() + ".so");
+    const auto binary = render::vst3ModuleBinary (builtBundle());
     auto* module = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr)
     {
@@ -106,37 +108,43 @@ juce::String titleOf (const Steinberg::Vst::ParameterInfo& info)
     return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)));
 }
 
-bool onAStep (const render::HostedParameter& p, float value)
+// VST3's reading of a value on a parameter of n steps, step = min (n, floor (v * (n + 1))), worked
+// out here from the host's side: the value on that step a host would send for it.
+float onItsStep (const render::HostedParameter& p, float value)
 {
-    switch (p.kind)
-    {
-        case Kind::toggle: return value == 0.0f || value == 1.0f;
-        case Kind::choice:
-        {
-            const auto steps = static_cast<float> (p.maximum);
-            return value == static_cast<float> (std::round (value * steps)) / steps;
-        }
-        case Kind::continuous: break;
-    }
-    return true;
+    const auto steps = p.kind == Kind::toggle ? 1.0 : p.maximum;
+    const auto step = std::min (steps, std::floor (static_cast<double> (value) * (steps + 1.0)));
+    return static_cast<float> (step / steps);
 }
 
-/** The plug-in tells the host the step it holds from its own message thread, soon after; runs the
-    host's loop until every switch and choice the host holds sits on a step. */
-bool waitUntilHostHoldsSteps (render::HostedPlugin& plugin, int timeoutMs = 5000)
+/** Counts what the host hears from the plug-in on any of its parameters: edits (values) and the
+    gestures around them. The host's own setValue calls are not heard. */
+class EditCounter : private juce::AudioProcessorParameter::Listener
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    for (;;)
+public:
+    explicit EditCounter (render::HostedPlugin& plugin)
     {
-        const auto& parameters = plugin.getParameters();
-        if (std::all_of (parameters.begin(), parameters.end(),
-                         [] (const auto& p) { return onAStep (p, p.parameter->getValue()); }))
-            return true;
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        orvane::hosting::runMessageLoop (10);
+        for (const auto& p : plugin.getParameters())
+        {
+            p.parameter->addListener (this);
+            watched.push_back (p.parameter);
+        }
     }
-}
+
+    ~EditCounter() override
+    {
+        for (auto* p : watched)
+            p->removeListener (this);
+    }
+
+    std::atomic<int> values { 0 }, gestures { 0 };
+
+private:
+    void parameterValueChanged (int, float) override { ++values; }
+    void parameterGestureChanged (int, bool) override { ++gestures; }
+
+    std::vector<juce::AudioProcessorParameter*> watched;
+};
 
 std::vector<float> hostValues (render::HostedPlugin& plugin)
 {
@@ -158,9 +166,10 @@ void restore (render::HostedPlugin& plugin, const juce::MemoryBlock& state)
     plugin.getInstance().setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 }
 
-// The plug-in's own stored value of one parameter, from the state it gives the host.
-double storedValue (render::HostedPlugin& plugin, const juce::String& id)
+// The plug-in's own stored values (in the tree's units), from the state it gives the host.
+std::map<juce::String, double> storedValues (render::HostedPlugin& plugin)
 {
+    std::map<juce::String, double> values;
     juce::MemoryBlock component;
     const auto state = hostState (plugin);
     if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize())))
@@ -168,9 +177,60 @@ double storedValue (render::HostedPlugin& plugin, const juce::String& id)
             component.fromBase64Encoding (element->getAllSubText());
     if (auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), static_cast<int> (component.getSize())))
         for (auto* child : xml->getChildIterator())
-            if (child->getStringAttribute ("id") == id)
-                return child->getDoubleAttribute ("value", -1.0);
-    return -1.0;
+            values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value", -1.0);
+    return values;
+}
+
+double storedValue (render::HostedPlugin& plugin, const juce::String& id)
+{
+    const auto values = storedValues (plugin);
+    const auto found = values.find (id);
+    return found != values.end() ? found->second : -1.0;
+}
+
+// Host blocks of stereo noise, the same for every instance given the same seed.
+std::vector<float> play (juce::AudioPluginInstance& instance, int blocks, std::uint32_t seed = 7)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    std::vector<float> out;
+    juce::Random random (seed);
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, 0.7f * (2.0f * random.nextFloat() - 1.0f));
+        instance.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + buffer.getNumSamples());
+    }
+    return out;
+}
+
+// Values between the steps, taken in turn: several exactly halfway (on, so the preamp and the
+// equaliser play) and some a hair below (off).
+const float betweenSteps[] = { 0.37f, 0.5f, 0.71f, 0.5f, 0.13f, 0.4999f, 0.87f, 0.61f, 0.29f, 0.93f };
+
+// Every switch and choice of the plug-in set between its steps; "zav-bypass" stays off so the chain plays.
+std::vector<std::pair<const render::HostedParameter*, float>> setSwitchesAndChoicesBetweenSteps (render::HostedPlugin& plugin)
+{
+    std::vector<std::pair<const render::HostedParameter*, float>> sent;
+    size_t k = 0;
+    for (const auto& p : plugin.getParameters())
+    {
+        if (p.kind == Kind::continuous)
+            continue;
+        float value = betweenSteps[k++ % std::size (betweenSteps)];
+        if (p.id == "zav-bypass")
+            value = 0.37f;
+        else if (p.id == "zav-comp-architecture")
+            value = 0.2f; // floor (0.8): Clean; rounding would pick Radi-Dizodi I
+        else if (p.id == "zav-comp-tone")
+            value = 0.3f; // floor (0.9): Tone A; rounding would pick Tone B
+        p.parameter->setValue (value);
+        sent.emplace_back (&p, value);
+    }
+    return sent;
 }
 
 TEST (HostParameters, OneBypassFlaggedAsTheBypassAndNoTwoTitlesAlike)
@@ -204,6 +264,15 @@ TEST (HostParameters, OneBypassFlaggedAsTheBypassAndNoTwoTitlesAlike)
         }
     }
     EXPECT_EQ (flagged, 1);
+
+    // Hosts draw switches and choices as stepped (VST3's step count), although the plug-in keeps
+    // whatever value between the steps a host sends them.
+    for (size_t i = 0; i < infos.size(); ++i)
+    {
+        const auto& row = expectedParameters[i];
+        const auto steps = row.kind == ParameterKind::Switch ? 1 : row.kind == ParameterKind::Choice ? static_cast<int> (row.maximum) : 0;
+        EXPECT_EQ (infos[i].stepCount, steps) << row.id;
+    }
 }
 
 TEST (HostParameters, TheHostsBypassIsTheConsolesBypassSwitch)
@@ -232,45 +301,82 @@ TEST (HostParameters, TheHostsBypassIsTheConsolesBypassSwitch)
     instance.releaseResources();
 }
 
-TEST (HostParameters, SwitchesHoldOffOrOnWhateverTheHostSends)
+TEST (HostParameters, SwitchesAndChoicesKeepWhatTheHostSendsAndTheHostHearsNothingBack)
 {
+    // Drawn automation, MIDI-learned knobs, modulators and "randomise" put any value on a switch or
+    // a choice. The plug-in keeps it; it never answers with an edit of its own (VST3 forbids passing
+    // a value the host set back through the component handler), not while playing, not later.
     auto plugin = loadHosted();
     ASSERT_NE (plugin, nullptr);
+    auto& instance = plugin->getInstance();
+    instance.prepareToPlay (48000.0, 512);
+    EditCounter heard (*plugin);
 
-    std::vector<const render::HostedParameter*> switches;
-    for (const auto& p : plugin->getParameters())
-        if (p.kind == Kind::toggle)
-            switches.push_back (&p);
-    ASSERT_EQ (switches.size(), 20u);
+    const auto sent = setSwitchesAndChoicesBetweenSteps (*plugin);
+    ASSERT_EQ (sent.size(), 22u);
 
-    for (const float sent : { 0.25f, 0.5f, 0.75f })
+    // A second of audio, then a second for the plug-in's message thread.
+    const auto deadline = juce::Time::getMillisecondCounter() + 1000;
+    for (int block = 0; block < 94; ++block)
     {
-        SCOPED_TRACE (testing::Message() << "sent " << sent);
-        const float held = sent >= 0.5f ? 1.0f : 0.0f;
-        for (const auto* p : switches)
-            p->parameter->setValue (sent);
-        ASSERT_TRUE (waitUntilHostHoldsSteps (*plugin)) << "the host still holds values between the steps";
-        for (const auto* p : switches)
-        {
-            EXPECT_EQ (p->parameter->getValue(), held) << p->id;
-            EXPECT_EQ (storedValue (*plugin, p->id), held) << p->id;
-        }
-
-        // Saved, sent another value on the same side, restored: the host reads the step back, not
-        // what it sent last (the parameter tree skips a switch whose step did not change).
-        const auto saved = hostState (*plugin);
-        for (const auto* p : switches)
-            p->parameter->setValue (sent + 0.11f);
-        restore (*plugin, saved);
-        for (const auto* p : switches)
-            EXPECT_EQ (p->parameter->getValue(), held) << p->id;
+        play (instance, 1, static_cast<std::uint32_t> (block));
+        orvane::hosting::runMessageLoop (2);
     }
+    while (juce::Time::getMillisecondCounter() < deadline + 1000)
+        orvane::hosting::runMessageLoop (20);
+
+    EXPECT_EQ (heard.values.load(), 0) << "edits the host did not make";
+    EXPECT_EQ (heard.gestures.load(), 0) << "gestures the user did not make";
+    std::cout << "[ report   ] host heard " << heard.values.load() << " edits and " << heard.gestures.load()
+              << " gestures after setting " << sent.size() << " switches and choices between their steps" << std::endl;
+
+    const auto stored = storedValues (*plugin);
+    for (const auto& [p, value] : sent)
+    {
+        // The host reads back what it set, and the plug-in's state holds it (a choice in its numbers).
+        EXPECT_EQ (p->parameter->getValue(), value) << p->id;
+        const auto expected = p->kind == Kind::toggle ? value : value * static_cast<float> (p->maximum);
+        EXPECT_NEAR (stored.at (p->id), expected, 1e-6) << p->id;
+    }
+    EXPECT_EQ (heard.values.load(), 0) << "saving the state made the plug-in edit";
+    instance.releaseResources();
 }
 
-TEST (HostParameters, RandomValuesReadBackAfterAStateRestore)
+TEST (HostParameters, TheSoundFollowsTheStepEachSwitchAndChoiceReads)
 {
-    // What a validating host does at its strictest: random values set in random order, the state
-    // saved, other random values, the state restored. The host must read back what it had.
+    // One instance with every switch and choice between its steps, one with each on the step VST3
+    // reads there (on at 0.5 and above; floor (v * (n + 1)) for a choice), one at the defaults: the
+    // first two play the same bits, the third does not.
+    auto between = loadHosted();
+    auto onSteps = loadHosted();
+    auto defaults = loadHosted();
+    ASSERT_TRUE (between != nullptr && onSteps != nullptr && defaults != nullptr);
+
+    for (const auto& [p, value] : setSwitchesAndChoicesBetweenSteps (*between))
+    {
+        const auto* twin = onSteps->findParameter (p->id);
+        ASSERT_NE (twin, nullptr);
+        twin->parameter->setValue (onItsStep (*p, value));
+    }
+    EXPECT_EQ (onSteps->getPlainValue (*onSteps->findParameter ("zav-comp-architecture")), 0.0);
+    EXPECT_EQ (onSteps->getPlainValue (*onSteps->findParameter ("zav-preamp-enabled")), 1.0) << "0.5 is on";
+
+    std::vector<std::vector<float>> outputs;
+    for (auto* plugin : { between.get(), onSteps.get(), defaults.get() })
+    {
+        plugin->getInstance().prepareToPlay (48000.0, 512);
+        outputs.push_back (play (plugin->getInstance(), 200));
+        plugin->getInstance().releaseResources();
+    }
+    EXPECT_TRUE (outputs[0] == outputs[1]) << "the values between the steps sound as the steps they read as";
+    EXPECT_FALSE (outputs[0] == outputs[2]) << "the settings must change the sound";
+}
+
+TEST (HostParameters, RandomValuesReadBackAtOnceAfterAStateRestore)
+{
+    // What a validating host does at its strictest: random values on every parameter in random
+    // order, the state saved, other random values, the state restored, and every value read back
+    // straight away. Twenty rounds; nothing may race.
     auto plugin = loadHosted();
     ASSERT_NE (plugin, nullptr);
     const auto& parameters = plugin->getParameters();
@@ -289,11 +395,11 @@ TEST (HostParameters, RandomValuesReadBackAfterAStateRestore)
             parameters[i].parameter->setValue (random.nextFloat());
     };
 
-    for (int round = 0; round < 8; ++round)
+    int passed = 0;
+    for (int round = 0; round < 20; ++round)
     {
         SCOPED_TRACE (testing::Message() << "round " << round);
         setRandomValues();
-        ASSERT_TRUE (waitUntilHostHoldsSteps (*plugin));
         const auto had = hostValues (*plugin);
         const auto saved = hostState (*plugin);
 
@@ -301,18 +407,18 @@ TEST (HostParameters, RandomValuesReadBackAfterAStateRestore)
         restore (*plugin, saved);
         const auto readBack = hostValues (*plugin);
 
+        bool same = true;
         for (size_t i = 0; i < parameters.size(); ++i)
         {
-            if (parameters[i].kind != Kind::continuous)
-            {
-                EXPECT_EQ (readBack[i], had[i]) << parameters[i].id;
-                continue;
-            }
-            // The state holds the plain value as a float: the normalised value comes back from it
-            // within a float step or two.
-            EXPECT_NEAR (readBack[i], had[i], 2.5e-7f) << parameters[i].id;
+            // The state holds plain values as floats: the normalised value comes back within a
+            // float step or two; a switch's value exactly.
+            const auto tolerance = parameters[i].kind == Kind::toggle ? 0.0f : 1e-6f;
+            EXPECT_NEAR (readBack[i], had[i], tolerance) << parameters[i].id;
+            same = same && std::abs (readBack[i] - had[i]) <= tolerance;
         }
+        passed += same ? 1 : 0;
     }
+    std::cout << "[ report   ] state restores read back whole: " << passed << " of 20" << std::endl;
 }
 } // namespace
 } // namespace orvane::test

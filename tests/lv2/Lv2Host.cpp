@@ -2,14 +2,18 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace orvane::test
 {
@@ -69,6 +73,8 @@ struct Lv2Host::Impl
     std::uint32_t atomIn = UINT32_MAX, atomOut = UINT32_MAX, latencyPort = UINT32_MAX;
     AtomBuffer atomInBuffer, atomOutBuffer;
     std::vector<float> controls;
+    std::vector<std::pair<LV2_URID, float>> pendingSets;
+    std::vector<std::pair<std::string, float>> written;
 
     ~Impl()
     {
@@ -93,6 +99,58 @@ struct Lv2Host::Impl
         auto* out = atomOutBuffer.sequence();
         out->atom.type = urids.map (LV2_ATOM__Chunk);
         out->atom.size = atomBufferBytes - sizeof (LV2_Atom);
+    }
+
+    // The input sequence for the next block: the pending patch:Set messages, at its start.
+    void writePendingSets()
+    {
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init (&forge, &mapFeatureData);
+        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<std::uint8_t*> (atomInBuffer.words.data()), atomBufferBytes);
+        LV2_Atom_Forge_Frame sequence;
+        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+        for (const auto& [property, value] : pendingSets)
+        {
+            lv2_atom_forge_frame_time (&forge, 0);
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
+            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
+            lv2_atom_forge_urid (&forge, property);
+            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
+            lv2_atom_forge_float (&forge, value);
+            lv2_atom_forge_pop (&forge, &object);
+        }
+        lv2_atom_forge_pop (&forge, &sequence);
+        pendingSets.clear();
+    }
+
+    // What the plug-in wrote on its notification port in the last block.
+    void readWrittenSets()
+    {
+        const auto set = urids.map (LV2_PATCH__Set);
+        const auto propertyKey = urids.map (LV2_PATCH__property);
+        const auto valueKey = urids.map (LV2_PATCH__value);
+        const auto objectType = urids.map (LV2_ATOM__Object);
+        const auto uridType = urids.map (LV2_ATOM__URID);
+        const auto floatType = urids.map (LV2_ATOM__Float);
+        auto* sequence = atomOutBuffer.sequence();
+        if (sequence->atom.type != urids.map (LV2_ATOM__Sequence))
+            return;
+        LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+        {
+            if (event->body.type != objectType)
+                continue;
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+            if (object->body.otype != set)
+                continue;
+            const LV2_Atom* property = nullptr;
+            const LV2_Atom* value = nullptr;
+            lv2_atom_object_get (object, propertyKey, &property, valueKey, &value, 0);
+            if (property == nullptr || property->type != uridType || value == nullptr || value->type != floatType)
+                continue;
+            const auto* uri = urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
+            written.emplace_back (uri != nullptr ? uri : "", reinterpret_cast<const LV2_Atom_Float*> (value)->body);
+        }
     }
 
     static void setPortValue (const char*, void*, const void*, std::uint32_t, std::uint32_t) {}
@@ -324,10 +382,22 @@ void Lv2Host::process (const std::vector<float>& inL, const std::vector<float>& 
         std::copy_n (inL.begin() + static_cast<std::ptrdiff_t> (start), n, d.audioBuffers[d.audioIn[0]].begin());
         std::copy_n (inR.begin() + static_cast<std::ptrdiff_t> (start), n, d.audioBuffers[d.audioIn[1]].begin());
         d.resetAtomPorts();
+        d.writePendingSets();
         lilv_instance_run (d.instance, static_cast<std::uint32_t> (n));
+        d.readWrittenSets();
         std::copy_n (d.audioBuffers[d.audioOut[0]].begin(), n, outL.begin() + static_cast<std::ptrdiff_t> (start));
         std::copy_n (d.audioBuffers[d.audioOut[1]].begin(), n, outR.begin() + static_cast<std::ptrdiff_t> (start));
     }
+}
+
+void Lv2Host::setParameter (const std::string& uri, float plainValue)
+{
+    impl->pendingSets.emplace_back (impl->urids.map (uri.c_str()), plainValue);
+}
+
+std::vector<std::pair<std::string, float>> Lv2Host::takeWrittenParameters()
+{
+    return std::exchange (impl->written, {});
 }
 
 int Lv2Host::latency() const

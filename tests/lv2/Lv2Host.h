@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane::test
@@ -34,6 +35,13 @@ public:
     bool loadStateFile (const std::string& path);
     /** The properties the plug-in stores through its state interface: key URI to string value. */
     std::map<std::string, std::string> storedProperties();
+
+    /** Sends a parameter a plain value (patch:Set on the control port) with the next block, as a
+        host's automation or generic controls do. */
+    void setParameter (const std::string& uri, float plainValue);
+    /** The patch:Set messages the plug-in wrote on its notification port since the last call, in
+        order: parameter URI and plain value. */
+    std::vector<std::pair<std::string, float>> takeWrittenParameters();
 
     /** Plays stereo audio through in blocks of the host's block size; the output keeps the
         plug-in's delay. */

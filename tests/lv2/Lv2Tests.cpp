@@ -4,13 +4,17 @@
 #include "Lv2Host.h"
 
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorParameters.h"
 #include "presets/PresetFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <map>
+#include <thread>
 
 namespace orvane::test
 {
@@ -335,6 +339,88 @@ TEST_F (Lv2Suite, EveryFactoryPresetLoadsAndRendersTheSameThroughBothFormats)
         std::cout << preset.name << ": true peak " << byName.truePeakDb << " dBTP, ceiling " << effectiveCeilingDb (&preset)
                   << " dB, LV2 against VST3 largest sample difference " << difference << "\n";
     }
+}
+
+/** The plug-in's stored values (in the tree's units) from the state a host stores. */
+std::map<juce::String, double> lv2StoredValues (Lv2Host& host)
+{
+    std::map<juce::String, double> values;
+    const auto stored = host.storedProperties();
+    const auto found = stored.find ((zav::orvane::lv2PluginUri() + ":StateString").toStdString());
+    juce::MemoryBlock blob;
+    if (found == stored.end() || ! blob.fromBase64Encoding (found->second))
+        return values;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize())))
+        for (auto* child : xml->getChildIterator())
+            values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value", -1.0);
+    return values;
+}
+
+/** Plays `seconds` of the material in real time, block by block, so the plug-in's own message
+    thread has that long to answer anything it would. */
+void playInRealTime (Lv2Host& host, const Stereo& material, double seconds)
+{
+    const auto blocks = static_cast<int> (seconds * materialRate / blockSize);
+    const auto blockTime = std::chrono::microseconds (static_cast<long long> (1.0e6 * blockSize / materialRate));
+    std::vector<float> outL, outR;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const auto start = static_cast<std::ptrdiff_t> ((static_cast<size_t> (b) * blockSize) % (material.size() - blockSize));
+        const std::vector<float> inL (material.left.begin() + start, material.left.begin() + start + blockSize);
+        const std::vector<float> inR (material.right.begin() + start, material.right.begin() + start + blockSize);
+        host.process (inL, inR, outL, outR);
+        std::this_thread::sleep_for (blockTime);
+    }
+}
+
+TEST_F (Lv2Suite, KeepsWhatTheHostSetsAndWritesNothingBack)
+{
+    // An LV2 host sets parameters with patch:Set and hears the plug-in's own changes the same way.
+    // For a value the host set there must be nothing to hear: not for switches and choices between
+    // their steps, and not for "zav-bypass", which the host's "enabled" port must not overwrite.
+    auto host = loadLv2 (materialRate);
+    ASSERT_NE (host, nullptr);
+    playInRealTime (*host, material, 0.1);
+    host->takeWrittenParameters();
+
+    const float between[] = { 0.5f, 0.29f, 0.71f, 0.4999f, 0.13f, 0.87f, 0.61f };
+    std::map<juce::String, float> sent;
+    OrvaneProcessor processor;
+    size_t k = 0;
+    for (auto* p : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        ASSERT_NE (ranged, nullptr);
+        const auto id = ranged->getParameterID();
+        float plain = 0.0f;
+        if (dynamic_cast<SwitchParameter*> (p) != nullptr)
+            plain = id == "zav-bypass" ? 0.37f : between[k++ % std::size (between)];
+        else if (auto* choice = dynamic_cast<ChoiceParameter*> (p))
+            plain = 0.43f * static_cast<float> (choice->choices.size() - 1); // between two choices
+        else
+            continue;
+        host->setParameter ((zav::orvane::lv2PluginUri() + ":" + id).toStdString(), plain);
+        sent[id] = plain;
+    }
+    ASSERT_EQ (sent.size(), 22u);
+
+    playInRealTime (*host, material, 1.0);
+    const auto written = host->takeWrittenParameters();
+    EXPECT_TRUE (written.empty()) << written.size() << " values written back, the first " << written.front().first
+                                  << " = " << written.front().second;
+    std::cout << "[ report   ] LV2: " << written.size() << " values written back after setting " << sent.size()
+              << " switches and choices between their steps" << std::endl;
+
+    const auto stored = lv2StoredValues (*host);
+    for (const auto& [id, plain] : sent)
+        EXPECT_NEAR (stored.at (id), plain, 1e-6) << id;
+
+    // The host's own bypass is its "enabled" port; "zav-bypass" is the console's switch and keeps
+    // what the host sets on it.
+    host->setParameter ((zav::orvane::lv2PluginUri() + ":zav-bypass").toStdString(), 1.0f);
+    playInRealTime (*host, material, 0.2);
+    EXPECT_TRUE (host->takeWrittenParameters().empty());
+    EXPECT_EQ (lv2StoredValues (*host).at ("zav-bypass"), 1.0);
 }
 
 TEST (RenderToolPresets, ListsEveryPresetAndTurnsAwayWrongChoices)

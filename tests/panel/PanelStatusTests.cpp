@@ -1,4 +1,5 @@
 #include "PanelTestSupport.h"
+#include "processor/PluginProcessorParameters.h"
 
 using namespace orvane::test;
 
@@ -102,6 +103,36 @@ TEST_F (PanelStatus, AnnunciatorText)
     setParam (processor, "zav-bypass", 0.0f);
     panel->tick();
     EXPECT_EQ (panel->fmaText, "");
+}
+
+TEST_F (PanelStatus, SwitchesAndTheModeBetweenTheirStepsReadAsTheAudioReadsThem)
+{
+    // A host's ramp leaves switches and the mode choice between their steps: the annunciator and
+    // the compressor key's caption read them as the chain does.
+    const float between[] = { 0.5f, 0.4999f, 0.7f, 0.3f };
+    for (const float sent : between)
+    {
+        SCOPED_TRACE (testing::Message() << "sent " << sent);
+        for (const char* id : { "zav-bypass", "zav-phaseguard-enabled", "zav-rider-adaptive", "zav-det-ms-linked" })
+            processor.apvts.getParameter (id)->setValueNotifyingHost (sent);
+        panel->tick();
+        const bool on = sent >= 0.5f;
+        EXPECT_EQ (panel->fmaText, on ? "PG2  |  ADAPTIVE  |  LINK  |  BYPASS" : "");
+        const auto c = processor.buildChainParams();
+        EXPECT_EQ (c.phaseGuard.enabled, on);
+        EXPECT_EQ (c.dynamics.detector.msLinked, on);
+    }
+
+    // floor (v x 4) over the four circuits: 0.2 is Clean, 0.74 Radi-Dizodi II.
+    auto* mode = processor.apvts.getParameter ("zav-comp-architecture");
+    for (const auto& [sent, name] : { std::pair<float, const char*> { 0.2f, "Clean" }, { 0.26f, "Radi-Dizodi I" },
+                                      { 0.74f, "Radi-Dizodi II" }, { 0.75f, "Radi-Dizodi III" } })
+    {
+        mode->setValueNotifyingHost (sent);
+        panel->updateCompLabel();
+        EXPECT_EQ (panel->softKeys[(size_t) MfdChannelPanel::Comp]->text, juce::String::fromUTF8 ("Cmp\xc2\xb7") + name) << sent;
+        EXPECT_EQ (choiceIndexOf (mode, -1), processor.buildChainParams().dynamics.comp.architecture) << sent;
+    }
 }
 
 TEST_F (PanelStatus, CellsAndLaddersAtSilenceFullScaleAndAntiPhase)

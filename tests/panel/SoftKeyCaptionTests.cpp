@@ -1,6 +1,7 @@
 #include "PanelTestSupport.h"
 
 #include "controls/Mfd.h"
+#include "processor/PluginProcessorParameters.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ juce::String describe (const std::vector<PageSoftKey::CaptionLine>& lines)
 // The real captions at 100 %: each architecture as the Mode box sets it, then every other key.
 TEST_F (SoftKeyCaption, EveryCaptionFitsItsKey)
 {
-    auto* architecture = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter ("zav-comp-architecture"));
+    auto* architecture = dynamic_cast<ChoiceParameter*> (processor.apvts.getParameter ("zav-comp-architecture"));
     ASSERT_NE (architecture, nullptr);
     ASSERT_EQ (architecture->choices.size(), 4) << "a new circuit needs a row below";
 

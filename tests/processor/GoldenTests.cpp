@@ -152,4 +152,32 @@ TEST (Golden, ProcessorOutputDigests)
             }
         }
 }
+
+// The state blob saved for each case by the build before switches and choices kept the value a host
+// sends (tests/fixtures/states/golden-<case>.state, where they held 0 or 1 and whole numbers)
+// loads into this build with the same sound: the digests above.
+TEST (Golden, StatesSavedByTheEarlierBuildSoundTheSame)
+{
+    const auto folder = juce::File (ORVANE_SOURCE_DIR).getChildFile ("tests/fixtures/states");
+    const std::vector<int> blocks = { 1, 17, 512, 64, 333, 2, 1024, 5 };
+    for (const auto& c : cases)
+    {
+        const auto slug = juce::String (c.name).toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789 -").replaceCharacter (' ', '-');
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (folder.getChildFile ("golden-" + slug + ".state").loadFileAsData (blob)) << slug;
+        for (const double rate : { 44100.0, 48000.0 })
+        {
+            ProcessorHarness h (rate, 1024);
+            h.processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+            const auto in = golden::programme (rate, 0.75, c.level, c.side);
+            std::vector<float> left (in.left.begin(), in.left.end()), right (in.right.begin(), in.right.end());
+            h.process (left, right, blocks);
+
+            golden::Digest digest;
+            digest.addAll (left);
+            digest.addAll (right);
+            EXPECT_EQ (digest.value(), expectedDigest (c.name, rate)) << c.name << " at " << rate << " Hz, from the saved state";
+        }
+    }
+}
 } // namespace

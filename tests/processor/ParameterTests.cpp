@@ -37,7 +37,7 @@ TEST (Parameters, FreshInstanceListsEveryParameterInOrderWithItsRangeDefaultAndL
         switch (row.kind)
         {
             case Kind::Switch: EXPECT_NE (dynamic_cast<SwitchParameter*> (params[i]), nullptr); break;
-            case Kind::Choice: EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (params[i]), nullptr); break;
+            case Kind::Choice: EXPECT_NE (dynamic_cast<ChoiceParameter*> (params[i]), nullptr); break;
             case Kind::Continuous:
             {
                 auto* f = dynamic_cast<juce::AudioParameterFloat*> (params[i]);
@@ -53,8 +53,8 @@ TEST (Parameters, FreshInstanceListsEveryParameterInOrderWithItsRangeDefaultAndL
 TEST (Parameters, ChoicesListTheirTextsAndDefaultToTheSecondEntry)
 {
     OrvaneProcessor processor;
-    auto* arch = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter ("zav-comp-architecture"));
-    auto* tone = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter ("zav-comp-tone"));
+    auto* arch = dynamic_cast<ChoiceParameter*> (processor.apvts.getParameter ("zav-comp-architecture"));
+    auto* tone = dynamic_cast<ChoiceParameter*> (processor.apvts.getParameter ("zav-comp-tone"));
     ASSERT_TRUE (arch != nullptr && tone != nullptr);
     EXPECT_EQ (arch->choices, (juce::StringArray { "Clean", "Radi-Dizodi I", "Radi-Dizodi II", "Radi-Dizodi III" }));
     EXPECT_EQ (tone->choices, (juce::StringArray { "Tone A", "Tone B", "Tone C" }));
@@ -62,14 +62,16 @@ TEST (Parameters, ChoicesListTheirTextsAndDefaultToTheSecondEntry)
     EXPECT_EQ (tone->getIndex(), 1);
 }
 
-TEST (Parameters, SwitchesHoldOffOrOnAndEveryReaderAgreesAtOneHalf)
+TEST (Parameters, SwitchesKeepTheValueSentAndEveryReaderAgreesAtOneHalf)
 {
     OrvaneProcessor processor;
     const struct
     {
-        float sent, held;
-    } rows[] = { { 0.0f, 0.0f }, { 0.25f, 0.0f }, { 0.4999f, 0.0f }, { 0.5f, 1.0f },
-                 { 0.75f, 1.0f }, { 1.0f, 1.0f }, { std::nanf (""), 0.0f } };
+        float sent, kept;
+        bool on;
+    } rows[] = { { 0.0f, 0.0f, false },   { 0.25f, 0.25f, false }, { 0.29f, 0.29f, false }, { 0.4999f, 0.4999f, false },
+                 { 0.5f, 0.5f, true },    { 0.75f, 0.75f, true },  { 1.0f, 1.0f, true },     { -0.5f, 0.0f, false },
+                 { 1.5f, 1.0f, true },    { std::nanf (""), 0.0f, false } };
 
     int switches = 0;
     for (auto* p : processor.getParameters())
@@ -78,26 +80,97 @@ TEST (Parameters, SwitchesHoldOffOrOnAndEveryReaderAgreesAtOneHalf)
         if (s == nullptr)
             continue;
         ++switches;
+        // No step in the range: the tree's raw value, which the state stores, is the value kept.
+        EXPECT_EQ (s->getNormalisableRange().interval, 0.0f) << s->paramID;
         for (const auto& row : rows)
         {
             SCOPED_TRACE (testing::Message() << s->paramID << " sent " << row.sent);
-            s->setValueNotifyingHost (1.0f - row.held); // from the other step, so the tree sees a change
+            s->setValueNotifyingHost (row.on ? 0.0f : 1.0f); // from the other state, so the tree sees a change
             s->setValueNotifyingHost (row.sent);
-            EXPECT_EQ (s->getValue(), row.held);
-            // What the chain reads (above 0.5), what the framework's bypass check and the text read
-            // (at or above 0.5): one step.
-            EXPECT_EQ (processor.apvts.getRawParameterValue (s->paramID)->load(), row.held);
-            EXPECT_EQ (s->isOn(), row.held == 1.0f);
-            EXPECT_EQ (s->getCurrentValueAsText(), row.held == 1.0f ? "On" : "Off");
+            EXPECT_EQ (s->getValue(), row.kept);
+            EXPECT_EQ (processor.apvts.getRawParameterValue (s->paramID)->load(), row.kept);
+            EXPECT_EQ (s->isOn(), row.on);
+            EXPECT_EQ (switchIsOn (s), row.on);
+            EXPECT_EQ (s->getCurrentValueAsText(), row.on ? "On" : "Off");
         }
     }
     EXPECT_EQ (switches, 20);
 
-    auto& preamp = *processor.apvts.getParameter ("zav-preamp-enabled");
-    preamp.setValueNotifyingHost (0.5f);
-    EXPECT_TRUE (processor.buildChainParams().preamp.enabled);
-    preamp.setValueNotifyingHost (0.4999f);
-    EXPECT_FALSE (processor.buildChainParams().preamp.enabled);
+    // The snapshot the audio thread takes reads every switch by the same rule.
+    const struct
+    {
+        const char* id;
+        bool (*field) (const zav::orvane::ChainParams&);
+    } snapshot[] = {
+        { "zav-preamp-enabled", [] (const zav::orvane::ChainParams& c) { return c.preamp.enabled; } },
+        { "zav-preamp-post-comp", [] (const zav::orvane::ChainParams& c) { return c.preampPostComp; } },
+        { "zav-eq-enabled", [] (const zav::orvane::ChainParams& c) { return c.eq.enabled; } },
+        { "zav-det-ms-linked", [] (const zav::orvane::ChainParams& c) { return c.dynamics.detector.msLinked; } },
+        { "zav-rider-adaptive", [] (const zav::orvane::ChainParams& c) { return c.dynamics.rider.adaptive; } },
+        { "zav-comp-expander", [] (const zav::orvane::ChainParams& c) { return c.dynamics.comp.expander; } },
+        { "zav-phaseguard-enabled", [] (const zav::orvane::ChainParams& c) { return c.phaseGuard.enabled; } },
+        { "zav-lim-true-peak", [] (const zav::orvane::ChainParams& c) { return c.limiter.truePeak; } },
+        { "zav-lim-lookahead-enabled", [] (const zav::orvane::ChainParams& c) { return c.limiter.lookaheadEnabled; } },
+    };
+    for (const auto& row : snapshot)
+        for (const float sent : { 0.5f, 0.4999f, 0.71f, 0.29f })
+        {
+            SCOPED_TRACE (testing::Message() << row.id << " sent " << sent);
+            processor.apvts.getParameter (row.id)->setValueNotifyingHost (sent);
+            EXPECT_EQ (row.field (processor.buildChainParams()), sent >= 0.5f);
+        }
+}
+
+TEST (Parameters, ChoicesKeepTheValueSentAndReadItAsVst3HostsDo)
+{
+    // VST3: a parameter of n steps reads step min (n, floor (v * (n + 1))). Rounding would read 0.2
+    // as "Radi-Dizodi I" and 0.4 as "Tone B"; the host shows "Clean" and "Tone B" there.
+    OrvaneProcessor processor;
+    auto& architecture = dynamic_cast<ChoiceParameter&> (*processor.apvts.getParameter ("zav-comp-architecture"));
+    auto& tone = dynamic_cast<ChoiceParameter&> (*processor.apvts.getParameter ("zav-comp-tone"));
+    EXPECT_EQ (architecture.getNormalisableRange().interval, 0.0f);
+    EXPECT_EQ (tone.getNormalisableRange().interval, 0.0f);
+
+    const struct
+    {
+        float sent, kept;
+        int architecture, tone;
+    } rows[] = {
+        { 0.0f, 0.0f, 0, 0 },          { 0.2f, 0.2f, 0, 0 },     { 0.2499f, 0.2499f, 0, 0 },
+        { 0.25f, 0.25f, 1, 0 },        { 0.3f, 0.3f, 1, 0 },     { 1.0f / 3.0f, 1.0f / 3.0f, 1, 1 },
+        { 0.4f, 0.4f, 1, 1 },          { 0.5f, 0.5f, 2, 1 },     { 2.0f / 3.0f, 2.0f / 3.0f, 2, 2 },
+        { 0.7f, 0.7f, 2, 2 },          { 0.75f, 0.75f, 3, 2 },   { 1.0f, 1.0f, 3, 2 },
+        { 1.5f, 1.0f, 3, 2 },          { -1.0f, 0.0f, 0, 0 },    { std::nanf (""), 0.0f, 0, 0 },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (testing::Message() << "sent " << row.sent);
+        for (auto* choice : { &architecture, &tone })
+        {
+            choice->setValueNotifyingHost (0.9f);
+            choice->setValueNotifyingHost (row.sent);
+            EXPECT_EQ (choice->getValue(), row.kept);
+        }
+        EXPECT_EQ (architecture.getIndex(), row.architecture);
+        EXPECT_EQ (tone.getIndex(), row.tone);
+        EXPECT_EQ (choiceIndexOf (&architecture, -1), row.architecture);
+        EXPECT_EQ (architecture.getCurrentValueAsText(), architecture.choices[row.architecture]);
+        EXPECT_EQ (tone.getCurrentValueAsText(), tone.choices[row.tone]);
+        const auto c = processor.buildChainParams();
+        EXPECT_EQ (c.dynamics.comp.architecture, row.architecture);
+        EXPECT_EQ (c.tube.architecture, row.architecture);
+        EXPECT_EQ (c.dynamics.comp.tone, row.tone);
+    }
+
+    // A pick of a choice sends the value that reads back as that choice, and as its number in the tree.
+    for (auto* choice : { &architecture, &tone })
+        for (int i = 0; i < choice->choices.size(); ++i)
+        {
+            const auto value = parameterSteps::choiceValue (i, choice->choices.size());
+            choice->setValueNotifyingHost (value);
+            EXPECT_EQ (choice->getIndex(), i);
+            EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (choice->paramID)->load(), (float) i);
+        }
 }
 
 TEST (Parameters, TheHostsBypassIsTheBypassSwitch)
@@ -108,6 +181,22 @@ TEST (Parameters, TheHostsBypassIsTheBypassSwitch)
     EXPECT_EQ (bypass, processor.apvts.getParameter ("zav-bypass"));
     EXPECT_TRUE (bypass->isBoolean());
     EXPECT_EQ (bypass->getNumSteps(), 2);
+}
+
+TEST (Parameters, AnLv2HostKeepsItsOwnBypass)
+{
+    // The framework's LV2 client would set a processor's bypass parameter from its "enabled" port on
+    // every block, over what the host set on "zav-bypass", and send that back to the host.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    OrvaneProcessor lv2;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    EXPECT_EQ (lv2.getBypassParameter(), nullptr);
+    EXPECT_NE (lv2.apvts.getParameter ("zav-bypass"), nullptr);
+
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    OrvaneProcessor vst3;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    EXPECT_EQ (vst3.getBypassParameter(), vst3.apvts.getParameter ("zav-bypass"));
 }
 
 TEST (ChainParamsSnapshot, DefaultsMatchTheParameterDefaults)

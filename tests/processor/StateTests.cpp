@@ -6,7 +6,7 @@ namespace
 {
 std::vector<float> allValues (OrvaneProcessor& p)
 {
-    // Plain values as the chain reads them (a switch set to 0.55 normalised reads 1).
+    // Plain values as the tree holds them (a switch keeps the 0.55 a host sent; a choice its number).
     std::vector<float> v;
     for (auto* param : p.getParameters())
         v.push_back (p.apvts.getRawParameterValue (dynamic_cast<juce::RangedAudioParameter*> (param)->paramID)->load());
@@ -50,19 +50,22 @@ TEST (State, RoundTripKeepsEveryValueAndBothEditorProperties)
     EXPECT_EQ (b.getLastSeenVersion(), "");
 }
 
-TEST (State, SwitchesStoredBetweenTheirStepsLoadAsBefore)
+TEST (State, SwitchesAndChoicesStoredBetweenTheirStepsLoadAsTheyWereSent)
 {
-    // States from before switches held only 0 or 1 may carry any value a host sent. They load as
-    // they always did: on at 0.5 and above, off below.
+    // States may carry any value a host sent (and states saved while switches held 0 or 1 and
+    // choices whole numbers carry those). A switch or choice takes the stored value as it is and
+    // reads it as before: a switch is on at 0.5 and above; a choice is the one VST3 hosts show.
     const struct
     {
         const char* id;
         const char* stored;
-        bool on;
+        float kept; // in the tree's units
     } rows[] = {
-        { "zav-preamp-enabled", "0.5", true },      { "zav-eq-enabled", "0.25", false },
-        { "zav-phaseguard-enabled", "0.75", true }, { "zav-det-ms-linked", "0.4999", false },
-        { "zav-comp-expander", "1", true },         { "zav-lim-true-peak", "0.2500000", false },
+        { "zav-preamp-enabled", "0.5", 0.5f },       { "zav-eq-enabled", "0.25", 0.25f },
+        { "zav-phaseguard-enabled", "0.75", 0.75f }, { "zav-det-ms-linked", "0.4999", 0.4999f },
+        { "zav-comp-expander", "1", 1.0f },           { "zav-lim-true-peak", "0.2500000", 0.25f },
+        { "zav-eq-post-comp", "0", 0.0f },            { "zav-comp-architecture", "3", 3.0f },
+        { "zav-comp-tone", "0.9", 0.9f }, // 0.45 of its range: floor (0.45 x 3) is Tone B
     };
 
     juce::XmlElement xml ("zav-orvane-state");
@@ -80,16 +83,57 @@ TEST (State, SwitchesStoredBetweenTheirStepsLoadAsBefore)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.id);
-        EXPECT_EQ (p.apvts.getParameter (row.id)->getValue(), row.on ? 1.0f : 0.0f);
-        EXPECT_EQ (p.apvts.getRawParameterValue (row.id)->load(), row.on ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue (row.id)->load(), row.kept);
     }
     const auto c = p.buildChainParams();
     EXPECT_TRUE (c.preamp.enabled);
     EXPECT_FALSE (c.eq.enabled);
+    EXPECT_FALSE (c.eqPostComp);
     EXPECT_TRUE (c.phaseGuard.enabled);
     EXPECT_FALSE (c.dynamics.detector.msLinked);
     EXPECT_TRUE (c.dynamics.comp.expander);
     EXPECT_FALSE (c.limiter.truePeak);
+    EXPECT_EQ (c.dynamics.comp.architecture, 3);
+    EXPECT_EQ (c.dynamics.comp.tone, 1);
+
+    // Saved again, the values come back as they were stored.
+    juce::MemoryBlock again;
+    p.getStateInformation (again);
+    OrvaneProcessor q;
+    q.setStateInformation (again.getData(), (int) again.getSize());
+    for (const auto& row : rows)
+        EXPECT_FLOAT_EQ (q.apvts.getRawParameterValue (row.id)->load(), row.kept) << row.id;
+}
+
+TEST (State, RandomValuesReadBackAtOnceAfterARestore)
+{
+    // A strict host: random values on every parameter, saved, other random values, restored, and
+    // every value read back straight away. Twenty times on one instance.
+    OrvaneProcessor p;
+    std::mt19937 rng (38);
+    std::uniform_real_distribution<float> u (0.0f, 1.0f);
+    auto setRandom = [&]
+    {
+        std::vector<float> sent;
+        for (auto* param : p.getParameters())
+        {
+            sent.push_back (u (rng));
+            param->setValueNotifyingHost (sent.back());
+        }
+        return sent;
+    };
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (testing::Message() << "round " << round);
+        const auto saved = setRandom();
+        juce::MemoryBlock blob;
+        p.getStateInformation (blob);
+        setRandom();
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        for (int i = 0; i < p.getParameters().size(); ++i)
+            EXPECT_NEAR (p.getParameters()[i]->getValue(), saved[(size_t) i], 1e-6f) << p.getParameters()[i]->getName (64);
+    }
 }
 
 TEST (State, CorruptBlobsChangeNothing)

@@ -539,6 +539,85 @@ TEST_F (PluginWindow, RunsWithAudioAcrossPagesScalesAndReopening)
     EXPECT_GT (pump->blocks.load(), 500) << "audio ran on its own thread throughout";
 }
 
+// What the host hears of the plug-in's parameters, in order, from whichever thread the plug-in
+// calls it on: "begin", "value" and "end" with the parameter's name.
+class HeardEdits : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit HeardEdits (juce::AudioProcessor& plugin)
+    {
+        for (auto* p : plugin.getParameters())
+        {
+            p->addListener (this);
+            watched.push_back (p);
+        }
+    }
+
+    ~HeardEdits() override
+    {
+        for (auto* p : watched)
+            p->removeListener (this);
+    }
+
+    juce::StringArray events() const
+    {
+        const juce::ScopedLock lock (mutex);
+        return heard;
+    }
+
+private:
+    void parameterValueChanged (int index, float) override { add ("value", index); }
+    void parameterGestureChanged (int index, bool starting) override { add (starting ? "begin" : "end", index); }
+
+    void add (const char* what, int index)
+    {
+        const juce::ScopedLock lock (mutex);
+        heard.add (juce::String (what) + " " + watched[static_cast<size_t> (index)]->getName (64));
+    }
+
+    std::vector<juce::AudioProcessorParameter*> watched;
+    juce::CriticalSection mutex;
+    juce::StringArray heard;
+};
+
+// A click on a key of the plug-in's own console reaches the host as one edit, bracketed by its
+// gesture; nothing else reaches it, with audio playing, while the editor stays open.
+TEST_F (PluginWindow, AKeyClickReachesTheHostAsBeginPerformEnd)
+{
+    openEditor();
+    startAudio();
+    clickAndExpectChange (logical (848.0f, 152.0f), 0.2, "the welcome card's close square");
+    pumpMessages (1000);
+
+    juce::AudioProcessorParameter* phaseGuard = nullptr;
+    for (auto* p : plugin->getParameters())
+        if (p->getName (64) == "Phase Guard On")
+            phaseGuard = p;
+    ASSERT_NE (phaseGuard, nullptr);
+    ASSERT_EQ (phaseGuard->getValue(), 1.0f);
+
+    HeardEdits heard (*plugin);
+    const auto key = logical (16.0f + 75.0f, 781.0f + 12.0f); // the Phase Guard key, left column
+    for (int attempt = 0; attempt < 5 && heard.events().isEmpty(); ++attempt)
+    {
+        screen.click (key);
+        for (int wait = 0; wait < 20 && heard.events().size() < 3; ++wait)
+            pumpMessages (50);
+    }
+    pumpMessages (1000); // anything the plug-in would send after the click
+    EXPECT_EQ (heard.events().joinIntoString (", "), "begin Phase Guard On, value Phase Guard On, end Phase Guard On");
+    EXPECT_EQ (phaseGuard->getValue(), 0.0f);
+
+    // The host moves switches between their steps itself, as its automation does: the console
+    // shows them, and the host hears nothing back.
+    for (auto* p : plugin->getParameters())
+        if (p->getName (64) == "EQ On" || p->getName (64) == "Detector M/S Mode")
+            p->setValue (p->getName (64) == "EQ On" ? 0.63f : 0.37f);
+    pumpMessages (1500);
+    EXPECT_EQ (heard.events().size(), 3) << heard.events().joinIntoString (", ");
+    closeEditor();
+}
+
 // Xvfb offers OpenGL only through Mesa's software rasterisers, which draw the console slower than
 // the framework's own renderer: the editor lets its context go and draws without it.
 TEST_F (PluginWindow, DrawsWithoutOpenGLOnASoftwareRasteriser)

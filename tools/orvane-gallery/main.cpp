@@ -1,6 +1,7 @@
 // Renders every console widget in its typical states to PNG sheets, at 100 % and 200 % device
 // scale, so a reviewer can see them without a host:  orvane-gallery [output folder]
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorParameters.h"
 #include "controls/BigTile.h"
 #include "controls/CharacterCell.h"
 #include "controls/CompReleaseCurveComponent.h"
@@ -149,7 +150,7 @@ bool valueBoxes (OrvaneProcessor& p, const juce::File& folder)
     auto mix = box (p, "zav-preamp-mix", "Mix", 0xffff4fd8, 100.0, 1);
     auto q = box (p, "zav-eq-mid-q", "Q", 0xffff4fd8, 1.0, 2);
     auto mode = box (p, "zav-comp-architecture", "Mode", 0xffffb648, 1.0, 0);
-    mode->choices = dynamic_cast<juce::AudioParameterChoice&> (*p.apvts.getParameter ("zav-comp-architecture")).choices;
+    mode->choices = dynamic_cast<ChoiceParameter&> (*p.apvts.getParameter ("zav-comp-architecture")).choices;
     auto typing = box (p, "zav-preamp-mix", "Mix", 0xffff4fd8, 100.0, 1);
     auto speed = box (p, "zav-rider-speed", "Speed", 0xff8fd8ff, 100.0, 1, 150, 200);
     fixedSetA (*speed);

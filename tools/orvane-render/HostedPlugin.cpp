@@ -4,12 +4,14 @@
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <string>
 
 namespace orvane::render
 {
@@ -43,14 +45,20 @@ juce::StringArray parameterIdsOfHostedInstance (juce::AudioPluginInstance& insta
     return parameterIdsInState (componentState.getData(), componentState.getSize());
 }
 
-#if JUCE_LINUX || JUCE_BSD
 // The framework's loader asserts on a module without a plug-in factory, so anything that is plainly
-// not a shared library is turned away before it gets there.
+// not a shared library of this platform is turned away before it gets there.
+#if JUCE_LINUX || JUCE_BSD || JUCE_WINDOWS
 bool looksLikeVst3Module (const juce::File& bundle)
 {
-    char magic[4] {};
+   #if JUCE_WINDOWS
+    const std::string magic ("MZ");
+   #else
+    const std::string magic ("\x7f" "ELF");
+   #endif
+    std::string start (magic.size(), '\0');
     juce::FileInputStream in (vst3ModuleBinary (bundle));
-    return in.openedOk() && in.read (magic, 4) == 4 && std::memcmp (magic, "\x7f" "ELF", 4) == 0;
+    return in.openedOk() && in.read (start.data(), static_cast<int> (start.size())) == static_cast<int> (start.size())
+           && start == magic;
 }
 #else
 bool looksLikeVst3Module (const juce::File&)
@@ -58,6 +66,18 @@ bool looksLikeVst3Module (const juce::File&)
     return true;
 }
 #endif
+
+// What the framework's VST3 host is given: on Linux it finds the module inside a bundle folder
+// itself; on Windows it opens the path it is given as the module, so a bundle folder is handed over
+// as the module inside it.
+juce::String hostablePath (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    if (bundle.isDirectory())
+        return vst3ModuleBinary (bundle).getFullPathName();
+#endif
+    return bundle.getFullPathName();
+}
 
 template <typename Function>
 struct Vst3ClientVisitor : public juce::ExtensionsVisitor
@@ -138,7 +158,7 @@ std::unique_ptr<HostedPlugin> HostedPlugin::load (const juce::File& bundle, doub
     plugin->formats.addFormat (format);
 
     juce::OwnedArray<juce::PluginDescription> types;
-    format->findAllTypesForFile (types, path);
+    format->findAllTypesForFile (types, hostablePath (bundle));
     if (types.isEmpty())
     {
         error = "'" + path + "' is not a VST3 plug-in that loads here";
@@ -289,7 +309,8 @@ double HostedPlugin::getPlainValue (const HostedParameter& parameter) const
         case HostedParameter::Kind::toggle:
             return normalised >= 0.5f ? 1.0 : 0.0;
         case HostedParameter::Kind::choice:
-            return std::round (normalised * parameter.maximum);
+            // VST3's reading of a value on a parameter of n steps: min (n, floor (v * (n + 1))).
+            return std::min (parameter.maximum, std::floor (static_cast<double> (normalised) * (parameter.maximum + 1.0)));
         case HostedParameter::Kind::continuous:
             break;
     }
