@@ -211,8 +211,8 @@ void phaseGuardBlock (benchmark::State& st)
 }
 BENCHMARK (phaseGuardBlock);
 
-// Argument: lookahead in ms, as for the pair-by-pair limiter. Detection in blocks, the gain stages
-// pair by pair, as the chain runs them.
+// Argument: lookahead in ms, as for the pair-by-pair limiter. Detection and gain stages in blocks,
+// as the chain runs them.
 void limiterBlock (benchmark::State& st)
 {
     const auto& m = material();
@@ -234,9 +234,8 @@ void limiterBlock (benchmark::State& st)
         {
             advLimiterDetectBlock (state, params, coeffs, gain.data(), left.data() + k, right.data() + k, run,
                                    detections.data());
-            for (int j = 0; j < run; ++j)
-                advLimiterApplyGain (state, params, coeffs, detections[std::size_t (j)], left[std::size_t (k + j)],
-                                     right[std::size_t (k + j)]);
+            advLimiterApplyGainBlock (state, params, coeffs, detections.data(), left.data() + k, right.data() + k,
+                                      run);
         }
         benchmark::DoNotOptimize (left.data());
     }
