@@ -66,6 +66,7 @@ if ! munge -n </dev/null >/dev/null 2>&1; then
     "${sudo_cmd[@]}" mkdir -p /run/munge /var/log/munge /var/lib/munge
     "${sudo_cmd[@]}" chown munge:munge /run/munge /var/log/munge /var/lib/munge
     "${sudo_cmd[@]}" runuser -u munge -- /usr/sbin/munged --pid-file=/run/munge/munged.pid
+    for _ in $(seq 50); do [ -s /run/munge/munged.pid ] && break; sleep 0.1; done
     cp /run/munge/munged.pid "$scratch/munged.pid"
 fi
 
