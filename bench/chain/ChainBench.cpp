@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+ #include <xmmintrin.h>
+#endif
+
 namespace
 {
 using namespace zav::orvane;
@@ -250,6 +254,12 @@ BENCHMARK (limiterBlock)->Arg (2)->Arg (20);
 // ratio B / A. Argument: the limiter's input drive in dB.
 void limiterGainStagesPaired (benchmark::State& st)
 {
+#if defined(__SSE2__)
+    // Denormals flushed, as in the processor: light limiting leaves the followers' decays in
+    // the subnormal range for long stretches, which would time the hardware's slow path instead.
+    const auto csr = _mm_getcsr();
+    _mm_setcsr (csr | 0x8040); // flush to zero, denormals are zero
+#endif
     const auto& m = material();
     AdvLimiterParams params;
     params.inputDb = double (st.range (0));
@@ -312,6 +322,9 @@ void limiterGainStagesPaired (benchmark::State& st)
     st.counters["A ns/pair"] = median (timesA) * 1e9 / blockPairs;
     st.counters["B ns/pair"] = median (timesB) * 1e9 / blockPairs;
     st.counters["reduction dB"] = b.grDb;
+#if defined(__SSE2__)
+    _mm_setcsr (csr);
+#endif
 }
 BENCHMARK (limiterGainStagesPaired)->Arg (0)->Arg (6)->Arg (12)->MinTime (1.0)->UseRealTime();
 
