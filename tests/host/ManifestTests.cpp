@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -414,6 +415,24 @@ TEST (Manifest, ABadManifestIsRefusedWholeBeforeAnythingRenders)
     EXPECT_TRUE (collected.output.contains ("is truncated")) << collected.output;
     const auto assisted = parseJson (runTool (withPlugin ({ "--manifest", scratch["m.csv"].getFullPathName(), "--collect", "--json" })).output)["tracks"][3];
     EXPECT_EQ (static_cast<double> (assisted["target"]["lufs"]), -14.0) << "the streaming intent's target";
+
+    // A row another run is rendering (its lock held) is left to it: reported, nothing of it touched.
+    ASSERT_TRUE (scratch["out/b.wav"].deleteFile());
+    const auto lock = scratch["out/.b.wav.orvane-lock"];
+    const int held = open (lock.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE (held, 0);
+    ASSERT_EQ (flock (held, LOCK_EX), 0);
+    const auto sidecar = scratch["out/.b.wav.orvane.json"].loadFileAsString();
+    const auto busy = runTool (withPlugin ({ "--manifest", scratch["m.csv"].getFullPathName() }));
+    EXPECT_EQ (busy.exitCode, 4) << busy.output;
+    EXPECT_TRUE (busy.output.contains ("m.csv:4: another run is rendering this row now")) << busy.output;
+    EXPECT_FALSE (scratch["out/b.wav"].exists());
+    EXPECT_EQ (scratch["out/.b.wav.orvane.json"].loadFileAsString(), sidecar);
+    EXPECT_TRUE (lock.existsAsFile());
+    close (held);
+    const auto free = runTool (withPlugin ({ "--manifest", scratch["m.csv"].getFullPathName() }));
+    EXPECT_TRUE (free.output.contains ("1 rendered, 2 skipped (already done), 1 failed")) << free.output;
+    EXPECT_TRUE (scratch["out/b.wav"].existsAsFile() && ! lock.exists());
 }
 } // namespace
 } // namespace orvane::test

@@ -4,6 +4,7 @@
 #include "FileSafety.h"
 #include "Jobs.h"
 #include "Mastering.h"
+#include "RowLock.h"
 
 #include <filesystem>
 
@@ -11,6 +12,8 @@ namespace orvane::render
 {
 namespace
 {
+const char* const busyReason = "another run is rendering this row now (the same shard started twice?); left to it";
+
 // Where a row's output is written until it is complete: hidden beside it, named after it, so a
 // later run finds what a killed one left and no other row's file is ever mistaken for it.
 juce::File partialFile (const juce::File& output)
@@ -135,6 +138,8 @@ void Catalogue::renderRows (const std::vector<const Row*>& selected, std::vector
         FileStamp inputBefore;
         juce::String failure;
         double started = 0.0;
+        std::unique_ptr<RowLock> lock;
+        bool busy = false; // another run holds the row
     };
     std::vector<std::unique_ptr<Work>> works;
     for (const auto* row : selected)
@@ -156,9 +161,13 @@ void Catalogue::renderRows (const std::vector<const Row*>& selected, std::vector
         w.started = juce::Time::getMillisecondCounterHiRes();
         try
         {
-            clearLeftovers (r.output);
             if (! r.output.getParentDirectory().createDirectory())
                 throw RowFailure { "cannot create folder " + quoted (r.output.getParentDirectory()) };
+            w.lock = RowLock::acquire (r.output);
+            w.busy = w.lock == nullptr;
+            if (w.busy)
+                throw RowFailure { busyReason };
+            clearLeftovers (r.output);
             w.inputBefore = FileStamp::of (r.input);
             w.track = planTrack (r.input, r.output, planOptions);
             w.job.plan = &w.track;
@@ -202,8 +211,10 @@ void Catalogue::renderRows (const std::vector<const Row*>& selected, std::vector
 
         const TrackMaster master { w.job.result.input, w.job.result.output, w.job.result.latencySamples };
         const auto seconds = (juce::Time::getMillisecondCounterHiRes() - w.started) / 1000.0;
-        reports.push_back (
-            finishRow (*w.row, w.failure, w.failure.isEmpty() ? &master : nullptr, seconds, w.inputBefore, nullptr));
+        reports.push_back (w.busy ? busyReport (*w.row)
+                                  : finishRow (*w.row, w.failure, w.failure.isEmpty() ? &master : nullptr, seconds,
+                                               w.inputBefore, nullptr));
+        w.lock.reset(); // only once its record is written
         printRowLine (reports.back(), manifest.file.getParentDirectory(), options.json);
     };
 
@@ -219,11 +230,15 @@ RowReport Catalogue::renderTargetRow (const Row& row)
     std::optional<MasterOutcome> outcome;
     std::optional<zav::orvane::Proposal> proposal;
     const auto staging = partialFile (r.output);
+    std::unique_ptr<RowLock> lock;
     try
     {
-        clearLeftovers (r.output);
         if (! r.output.getParentDirectory().createDirectory())
             throw RowFailure { "cannot create folder " + quoted (r.output.getParentDirectory()) };
+        lock = RowLock::acquire (r.output);
+        if (lock == nullptr)
+            return busyReport (row);
+        clearLeftovers (r.output);
         inputBefore = FileStamp::of (r.input);
         auto track = planTrack (r.input, r.output, { options.bits, options.acceptTruncated, false });
         track.output = staging; // the search's passes take their names beside it; the kept one becomes it
@@ -277,6 +292,18 @@ RowReport Catalogue::renderTargetRow (const Row& row)
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     const auto* result = failure.isEmpty() && outcome ? &outcome->tracks.front() : nullptr;
     return finishRow (row, failure, result, seconds, inputBefore, outcome ? &*outcome : nullptr);
+}
+
+RowReport Catalogue::busyReport (const Row& row) const
+{
+    // The other run owns the row's files, its record included: nothing of them is touched.
+    RowReport report;
+    report.line = row.row->line;
+    report.input = row.row->input;
+    report.output = row.row->output;
+    report.status = RowReport::Status::failed;
+    report.reason = busyReason;
+    return report;
 }
 
 RowReport Catalogue::reportFor (const Row& row, const RowState& state) const

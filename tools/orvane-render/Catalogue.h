@@ -79,6 +79,7 @@ private:
     RowReport finishRow (const Row& row, const juce::String& failure, const TrackMaster* result, double seconds,
                          const FileStamp& inputBefore, const MasterOutcome* outcome);
     RowReport reportFor (const Row& row, const RowState& state) const;
+    RowReport busyReport (const Row& row) const;
 
     const CatalogueOptions& options;
     Manifest manifest;
