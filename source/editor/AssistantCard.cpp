@@ -140,6 +140,29 @@ void AssistantCard::refresh()
     const auto phase = a.getPhase();
     using Phase = MixAssistant::Phase;
 
+    // The proposal's texts are rebuilt only when the assistant has news; the clock every tick.
+    if (const auto revision = a.revision(); revision != shownRevision)
+    {
+        shownRevision = revision;
+        const auto p = a.proposal();
+        const auto moves = p ? static_cast<int> (p->moves.size()) : 0;
+        readyStatus = juce::String ("READY  --  ") + (p ? zav::orvane::intentName (p->intent) : "") + ", "
+                      + juce::String (moves) + (moves == 1 ? " move" : " moves")
+                      + (a.isApplied() ? ", applied" : ", not applied yet");
+        const auto message = a.message();
+        if (message.isNotEmpty())
+            readyStatus << "  --  " << message;
+        failedStatus = "NO PROPOSAL  --  " + message;
+
+        const auto text = explanationText();
+        if (text != shownBody)
+        {
+            shownBody = text;
+            body.setText (text, false);
+            body.setCaretPosition (0);
+        }
+    }
+
     juce::String status;
     juce::Colour colour = captionColour;
     switch (phase)
@@ -156,19 +179,11 @@ void AssistantCard::refresh()
             colour = green;
             break;
         case Phase::ready:
-        {
-            const auto p = a.proposal();
-            const auto moves = p ? static_cast<int> (p->moves.size()) : 0;
-            status = juce::String ("READY  --  ") + (p ? zav::orvane::intentName (p->intent) : "") + ", "
-                     + juce::String (moves) + (moves == 1 ? " move" : " moves")
-                     + (a.isApplied() ? ", applied" : ", not applied yet");
-            if (a.message().isNotEmpty())
-                status << "  --  " << a.message();
+            status = readyStatus;
             colour = accent;
             break;
-        }
         case Phase::failed:
-            status = "NO PROPOSAL  --  " + a.message();
+            status = failedStatus;
             colour = amber;
             break;
     }
@@ -200,14 +215,6 @@ void AssistantCard::refresh()
         compareGainText = gainText;
         repaint (statusArea.getSmallestIntegerContainer());
         repaint (compareGainArea.getSmallestIntegerContainer());
-    }
-
-    const auto text = explanationText();
-    if (text != shownBody)
-    {
-        shownBody = text;
-        body.setText (text, false);
-        body.setCaretPosition (0);
     }
 }
 

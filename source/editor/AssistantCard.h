@@ -41,6 +41,7 @@ private:
     void paintStatus (juce::Graphics& g);
     juce::String explanationText() const;
 
-    juce::String shownBody;
+    juce::String shownBody, readyStatus, failedStatus;
+    std::uint32_t shownRevision = 0xffffffffu;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AssistantCard)
 };

@@ -96,6 +96,7 @@ void MixAssistant::startListening()
     queue.finishedRead (queue.getNumReady());
 
     phase.store (Phase::listening);
+    ++revisionCounter;
     listening.store (true, std::memory_order_release);
     startThread();
 }
@@ -131,6 +132,7 @@ void MixAssistant::run()
     phase.compare_exchange_strong (expected, Phase::proposing);
     drainQueue();
     finish();
+    ++revisionCounter;
 }
 
 void MixAssistant::drainQueue()
@@ -211,6 +213,7 @@ void MixAssistant::propose (const zav::orvane::MixAnalysis& heard)
     const juce::ScopedLock sl (lock);
     currentProposal = std::move (proposal);
     phase.store (Phase::ready);
+    ++revisionCounter;
 }
 
 void MixAssistant::setIntent (zav::orvane::AssistIntent newIntent)
@@ -301,6 +304,7 @@ bool MixAssistant::apply()
         previousValues = before;
     setParameters (target);
     applied = true;
+    ++revisionCounter;
     return true;
 }
 
@@ -311,6 +315,7 @@ bool MixAssistant::revert()
     setParameters (previousValues);
     previousValues.clear();
     applied = false;
+    ++revisionCounter;
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,6 +51,9 @@ public:
     zav::orvane::AssistIntent getIntent() const noexcept { return intent.load(); }
 
     Phase getPhase() const noexcept { return phase.load(); }
+    // Changes whenever the proposal, the message or the applied state may have: a display rebuilds
+    // its texts only then.
+    std::uint32_t revision() const noexcept { return revisionCounter.load(); }
     double secondsHeard() const noexcept;
     juce::String message() const;
     std::optional<zav::orvane::Proposal> proposal() const;
@@ -89,6 +93,7 @@ private:
     juce::AudioProcessor& processor;
 
     std::atomic<Phase> phase { Phase::idle };
+    std::atomic<std::uint32_t> revisionCounter { 0 };
     std::atomic<zav::orvane::AssistIntent> intent { zav::orvane::AssistIntent::streaming };
 
     // Shared with the audio thread: the queue and the switch that opens it. The queue is allocated
