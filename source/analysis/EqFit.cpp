@@ -98,14 +98,17 @@ struct Residual
 };
 
 // The weighted mean square of (response - wanted) once the best overall level is taken out.
-Residual residualOf (const ToneCurve& response, const ToneCurve& wanted, const std::array<bool, toneBandCount>& counted)
+using Weights = std::array<double, toneBandCount>;
+
+Residual residualOf (const ToneCurve& response, const ToneCurve& wanted, const std::array<bool, toneBandCount>& counted,
+                     const Weights& weight)
 {
     double sw = 0.0, sd = 0.0;
     for (int b = 0; b < toneBandCount; ++b)
         if (counted[static_cast<size_t> (b)])
         {
-            sw += bandWeight (b);
-            sd += bandWeight (b) * (wanted[static_cast<size_t> (b)] - response[static_cast<size_t> (b)]);
+            sw += weight[static_cast<size_t> (b)];
+            sd += weight[static_cast<size_t> (b)] * (wanted[static_cast<size_t> (b)] - response[static_cast<size_t> (b)]);
         }
     if (sw <= 0.0)
         return { 0.0, 0.0 };
@@ -115,7 +118,7 @@ Residual residualOf (const ToneCurve& response, const ToneCurve& wanted, const s
         if (counted[static_cast<size_t> (b)])
         {
             const double e = response[static_cast<size_t> (b)] + offset - wanted[static_cast<size_t> (b)];
-            se += bandWeight (b) * e * e;
+            se += weight[static_cast<size_t> (b)] * e * e;
         }
     return { se / sw, offset };
 }
@@ -198,6 +201,13 @@ EqFit fitEq (const ToneCurve& deviationDb, const std::array<bool, toneBandCount>
     for (size_t b = 0; b < wanted.size(); ++b)
         wanted[b] = counted[b] ? -deviationDb[b] - fixed[b] : 0.0;
 
+    // Where the balance is furthest off counts most, as an engineer hears the worst band first:
+    // a band 4 dB out weighs three times one on the curve.
+    Weights weight {};
+    for (int b = 0; b < toneBandCount; ++b)
+        weight[static_cast<size_t> (b)] =
+            bandWeight (b) * (1.0 + 0.5 * std::min (std::abs (deviationDb[static_cast<size_t> (b)]), 6.0));
+
     auto basis = [&] (auto set) {
         EqShape s = flat;
         set (s);
@@ -218,7 +228,7 @@ EqFit fitEq (const ToneCurve& deviationDb, const std::array<bool, toneBandCount>
     double sw = 0.0;
     for (int b = 0; b < toneBandCount; ++b)
         if (counted[static_cast<size_t> (b)])
-            sw += bandWeight (b);
+            sw += weight[static_cast<size_t> (b)];
 
     EqFit fit;
     fit.shape = flat;
@@ -226,8 +236,11 @@ EqFit fitEq (const ToneCurve& deviationDb, const std::array<bool, toneBandCount>
     ToneCurve neg {};
     for (size_t b = 0; b < neg.size(); ++b)
         neg[b] = -deviationDb[b];
-    fit.beforeRmsDb = std::sqrt (residualOf (ToneCurve {}, neg, counted).meanSquare);
-    fit.afterRmsDb = std::sqrt (residualOf (fixed, neg, counted).meanSquare);
+    Weights plain {};
+    for (int b = 0; b < toneBandCount; ++b)
+        plain[static_cast<size_t> (b)] = bandWeight (b);
+    fit.beforeRmsDb = std::sqrt (residualOf (ToneCurve {}, neg, counted, plain).meanSquare);
+    fit.afterRmsDb = std::sqrt (residualOf (fixed, neg, counted, plain).meanSquare);
     if (sw <= 0.0)
         return fit;
 
@@ -253,7 +266,7 @@ EqFit fitEq (const ToneCurve& deviationDb, const std::array<bool, toneBandCount>
                     {
                         if (! counted[static_cast<size_t> (b)])
                             continue;
-                        const double w = bandWeight (b) / sw;
+                        const double w = weight[static_cast<size_t> (b)] / sw;
                         double v[4] {};
                         for (int k = 0; k < n; ++k)
                             v[k] = (*phi[index[k]])[static_cast<size_t> (b)];
@@ -291,7 +304,7 @@ EqFit fitEq (const ToneCurve& deviationDb, const std::array<bool, toneBandCount>
                         const auto i = static_cast<size_t> (b);
                         approx[i] = c.lowDb * (*phi[0])[i] + c.midDb * (*phi[1])[i] + c.highDb * (*phi[2])[i];
                     }
-                    const Residual res = residualOf (approx, wanted, counted);
+                    const Residual res = residualOf (approx, wanted, counted, weight);
                     c.score = res.meanSquare + offsetCost * res.offset * res.offset
                               + gainCost * (c.lowDb * c.lowDb + c.midDb * c.midDb + c.highDb * c.highDb) + filterCost * n;
                     candidates.push_back (c);
@@ -305,7 +318,7 @@ EqFit fitEq (const ToneCurve& deviationDb, const std::array<bool, toneBandCount>
                       [] (const Candidate& x, const Candidate& y) { return x.score < y.score; });
     candidates.resize (std::min (candidates.size(), static_cast<size_t> (finalists)));
 
-    const Residual none = residualOf (fixed, neg, counted);
+    const Residual none = residualOf (fixed, neg, counted, weight);
     double bestScore = none.meanSquare + offsetCost * none.offset * none.offset;
     for (const auto& c : candidates)
     {
@@ -318,7 +331,7 @@ EqFit fitEq (const ToneCurve& deviationDb, const std::array<bool, toneBandCount>
         s.midGainDb = std::abs (c.midDb) < limits.smallestMoveDb ? 0.0 : roundToTenth (c.midDb);
         s.highGainDb = std::abs (c.highDb) < limits.smallestMoveDb ? 0.0 : roundToTenth (c.highDb);
         const ToneCurve r = eqResponse (s, hostRate);
-        const Residual res = residualOf (r, neg, counted);
+        const Residual res = residualOf (r, neg, counted, weight);
         const double ms = res.meanSquare;
         const int used = (s.lowGainDb != 0.0) + (s.midGainDb != 0.0) + (s.highGainDb != 0.0);
         const double score =

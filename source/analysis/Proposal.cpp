@@ -226,20 +226,21 @@ void proposeTone (Proposal& p, Builder& b, const MixAnalysis& mix, ToneCompariso
                   const RenderFeedback* feedback)
 {
     // The master's balance, as far as it can be foreseen: the mix's own plus the chain's tilt.
-    // Up to a dB per band of it: the EQ changes what the limiter does in turn, and a balanced mix
-    // should not come out of the assistant with large moves it did not ask for.
-    constexpr double tiltAllowanceDb = 1.0;
+    // Half of it, at most 0.75 dB a band: the EQ changes what the limiter does in turn, and a
+    // balanced mix should not come out of the assistant with large moves it did not ask for.
+    constexpr double tiltShare = 0.5;
+    constexpr double tiltAllowanceDb = 0.75;
     double tiltDb = 0.0;
     if (feedback != nullptr)
         for (size_t i = 0; i < cmp.deviationDb.size(); ++i)
             if (cmp.counted[i])
             {
-                cmp.deviationDb[i] += std::clamp (feedback->chainTiltDb[i], -tiltAllowanceDb, tiltAllowanceDb);
+                cmp.deviationDb[i] += std::clamp (tiltShare * feedback->chainTiltDb[i], -tiltAllowanceDb, tiltAllowanceDb);
                 tiltDb = std::max (tiltDb, std::abs (feedback->chainTiltDb[i]));
             }
     if (tiltDb >= 0.5)
         p.notes.push_back ("limiting to this level tilts the balance by up to " + number (tiltDb, 1)
-                           + " dB per band (the drums lose the most): the EQ allows for up to 1 dB of it");
+                           + " dB per band (the drums lose the most): the EQ allows for half of it");
 
     // Rumble and DC are answered by the high-pass whatever the balance says.
     EqShape start;
