@@ -93,6 +93,8 @@ TEST (Assistant, ListensProposesAppliesAndRevertsEveryParameterExactly)
     const auto proposal = a.proposal();
     ASSERT_TRUE (proposal.has_value());
     EXPECT_EQ (proposal->intent, zav::orvane::AssistIntent::streaming);
+    EXPECT_FALSE (proposal->settings.empty()) << "a quiet mix far from the target gets moves";
+    EXPECT_FALSE (proposal->moves.empty());
     const auto heard = a.analysis();
     ASSERT_TRUE (heard.has_value());
     EXPECT_NEAR (heard->seconds, 8.0, 0.01);
