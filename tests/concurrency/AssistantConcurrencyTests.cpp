@@ -53,6 +53,9 @@ TEST (Concurrency, AssistantListensProposesAndComparesWhileAudioRuns)
     {
         card.listenButton.onClick(); // LISTEN
         orvane::hosting::runMessageLoop (300 + 100 * (rounds % 3));
+        // Every other round long enough for a proposal, however slow the build runs the audio.
+        for (int i = 0; i < 3000 && rounds % 2 == 0 && processor.assistant.secondsHeard() < 4.0; ++i)
+            orvane::hosting::runMessageLoop (10);
         card.compareButton.onClick();
         card.listenButton.onClick(); // STOP
         for (int i = 0; i < 500 && processor.assistant.getPhase() == MixAssistant::Phase::proposing; ++i)
@@ -77,6 +80,6 @@ TEST (Concurrency, AssistantListensProposesAndComparesWhileAudioRuns)
     EXPECT_GT (audioBlocks.load(), 10);
     EXPECT_GE (rounds, 3);
     EXPECT_EQ (processor.assistant.getPhase() == MixAssistant::Phase::proposing, false);
-    // Under a second of audio per round is too short to propose from, but the phases must settle.
+    EXPECT_GE (proposals, 1) << "the long rounds propose, so apply and revert run against the audio";
     std::cout << rounds << " rounds, " << proposals << " proposals, " << audioBlocks.load() << " blocks\n";
 }
