@@ -326,17 +326,7 @@ void resetMixAnalyser (MixAnalyser& a) noexcept
     a.clips = {};
     a.shortTermMax = loudnessNone;
     // The meter's filters and windows start from silence as well, not only its integration.
-    auto& s = a.loudness;
-    s.shelfZ1 = s.shelfZ2 = s.passZ1 = s.passZ2 = {};
-    s.stepEnergy = {};
-    s.stepPos = 0;
-    s.stepFill = 0;
-    s.stepSum = 0.0;
-    s.historyL = s.historyR = {};
-    s.historyPos = 0;
-    s.historyPeak = 0.0;
-    s.readings = {};
-    restartLoudness (s);
+    resetLoudness (a.loudness);
 }
 
 void analyseMixBlock (MixAnalyser& a, const float* left, const float* right, int n) noexcept

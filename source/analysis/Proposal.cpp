@@ -323,16 +323,12 @@ void proposeStereo (Proposal& p, Builder& b, const MixAnalysis& mix)
     // Below about -1 dB in mono the bass thins out on phones, club systems and mono speakers.
     constexpr double lossWorthAWord = -1.0;
     const double loss = mix.stereo.monoLossBelow120Db;
+    b.set ("zav-phaseguard-enabled", 1.0);
     if (loss < lossWorthAWord)
-    {
-        b.set ("zav-phaseguard-enabled", 1.0);
         p.notes.push_back ("bass below 120 Hz loses " + number (-loss, 1) + " dB summed to mono (side "
                            + number (mix.stereo.sideToMidBelow150Db, 1)
                            + " dB against mid below 150 Hz): Phase Guard stays on to hold the side under the mid; a bass "
                              "this wide is best made mono in the mix");
-    }
-    else
-        b.set ("zav-phaseguard-enabled", 1.0);
 }
 
 void proposeDynamics (Proposal& p, Builder& b, const MixAnalysis& mix, const IntentAim& aim)

@@ -298,6 +298,11 @@ void prepareLoudness (LoudnessState& s, double hostSampleRate)
     for (auto* v : { &s.blockCount, &s.blockEnergy, &s.shortCount, &s.shortEnergy })
         v->assign (static_cast<size_t> (histogramBins), 0.0);
 
+    resetLoudness (s);
+}
+
+void resetLoudness (LoudnessState& s) noexcept
+{
     s.shelfZ1 = s.shelfZ2 = s.passZ1 = s.passZ2 = {};
     s.stepEnergy = {};
     s.stepPos = 0;

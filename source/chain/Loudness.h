@@ -79,6 +79,10 @@ struct LoudnessState
 // Sizes everything for a host rate and starts from silence; allocates, so outside the audio thread.
 void prepareLoudness (LoudnessState& state, double hostSampleRate);
 
+// Starts from silence again, filters and windows included, keeping the rate and sizes of prepare.
+// No allocation.
+void resetLoudness (LoudnessState& state) noexcept;
+
 // Starts integrated loudness, range, true-peak maximum and the measured time again; momentary and
 // short-term keep their windows. No allocation.
 void restartLoudness (LoudnessState& state) noexcept;
